@@ -1,0 +1,72 @@
+# Build rules shared by every target of the project.
+
+set(TARVANE_WARNING_FLAGS -Wall -Wextra)
+if(TARVANE_WERROR)
+    list(APPEND TARVANE_WARNING_FLAGS -Werror)
+endif()
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${TARVANE_WARNING_FLAGS}>")
+
+if(TARVANE_FUZZ)
+    # Coverage instrumentation for every library the fuzz targets reach.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(TARVANE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# Adds DIR if it has a CMakeLists.txt, otherwise each of its children that has one,
+# so that a folder only takes part in the build once it holds real code.
+function(tarvane_add_subdirectories dir)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        add_subdirectory(${dir})
+        return()
+    endif()
+    file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+    list(SORT children)
+    foreach(child ${children})
+        if(EXISTS ${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# tarvane_add_test(NAME SOURCES src... [LIBS lib...] [GUI])
+# A GoogleTest executable whose main() creates a Qt application object first.
+# GUI tests get a QApplication and need a display (run under xvfb-run).
+function(tarvane_add_test name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE TarvaneTestMainGui)
+    else()
+        target_link_libraries(${name} PRIVATE TarvaneTestMain)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    set(prefix "")
+    if(TARVANE_SANITIZE)
+        set(prefix "sanitize.")
+    endif()
+    gtest_discover_tests(${name}
+        TEST_PREFIX "${prefix}"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300)
+endfunction()
+
+# tarvane_add_benchmark(NAME SOURCES src... [LIBS lib...])
+function(tarvane_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt5::Core)
+endfunction()
+
+# tarvane_add_fuzzer(NAME SOURCES src... [LIBS lib...] [CORPUS dir])
+function(tarvane_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} -fsanitize=fuzzer)
+endfunction()
