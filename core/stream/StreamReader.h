@@ -1,0 +1,57 @@
+#ifndef TARVANE_CORE_STREAM_STREAMREADER_H
+#define TARVANE_CORE_STREAM_STREAMREADER_H
+
+#include <QtGlobal>
+
+class QIODevice;
+class QString;
+
+// Reads little-endian records from a device under the control of format
+// strings, one character per field, packed without padding:
+//   "B"/"b" 1 byte, "H"/"h" 16 bits, "I"/"i" 32 bits, "f" 32-bit float.
+// Case does not change the bytes read; signedness comes from the destination.
+// Subclasses add format characters by overriding unpackField and fieldSize.
+// Every failure is a false result; bytes read before it stay consumed.
+class StreamReader
+{
+public:
+    explicit StreamReader(QIODevice *device);
+
+    QIODevice *stream() const { return m_device; }
+
+    // One destination pointer per format character, in order.
+    bool unpackFields(const char *format, ...);
+    // The fields go one after another into the record.
+    bool unpackStruct(const char *format, void *record);
+    // count records of structSize(format) bytes each, starting at first.
+    bool unpackArray(const char *format, unsigned int count, void *first);
+    unsigned int structSize(const char *format) const;
+
+    virtual bool unpackField(char type, void *destination);
+
+    // Reads length bytes; the text is the part before the first NUL, if any.
+    bool readString(unsigned int length, QString *text);
+
+protected:
+    virtual unsigned int fieldSize(char type) const;
+
+public:
+    // Declared after the field operations so that they keep the first two
+    // virtual slots, which subclasses rely on.
+    virtual ~StreamReader();
+
+protected:
+    bool readRaw(char *data, unsigned int length);
+    bool readUint8(quint8 *value);
+    bool readInt8(qint8 *value);
+    bool readUint16(quint16 *value);
+    bool readInt16(qint16 *value);
+    bool readUint32(quint32 *value);
+    bool readInt32(qint32 *value);
+    bool readFloat32(float *value);
+
+private:
+    QIODevice *m_device;
+};
+
+#endif

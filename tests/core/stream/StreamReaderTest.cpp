@@ -1,0 +1,223 @@
+#include "core/stream/StreamReader.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// A sequential device that hands out at most one byte per read, so every
+// multi-byte read has to ask again for what is still missing.
+class TrickleDevice : public QIODevice
+{
+public:
+    explicit TrickleDevice(const QByteArray &data) : m_data(data), m_pos(0)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_pos >= m_data.size() || maxSize <= 0) {
+            return 0;
+        }
+        data[0] = m_data[m_pos++];
+        return 1;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    int m_pos;
+};
+
+// Adds a format character the way record readers of richer formats do.
+class PairReader : public StreamReader
+{
+public:
+    using StreamReader::StreamReader;
+    bool unpackField(char type, void *destination) override
+    {
+        if (type != 'P') {
+            return StreamReader::unpackField(type, destination);
+        }
+        quint16 *pair = static_cast<quint16 *>(destination);
+        return StreamReader::unpackField('H', pair) && StreamReader::unpackField('H', pair + 1);
+    }
+
+protected:
+    unsigned int fieldSize(char type) const override
+    {
+        return type == 'P' ? 4 : StreamReader::fieldSize(type);
+    }
+};
+
+struct Header
+{
+    quint32 first;
+    quint8 bytes[4];
+    quint32 last;
+};
+static_assert(sizeof(Header) == 12, "no padding in the test record");
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values) {
+        out.append(static_cast<char>(v));
+    }
+    return out;
+}
+
+TEST(StreamReaderTest, UnpackStructFillsConsecutivePlaces)
+{
+    QByteArray data = bytesOf({0x78, 0x56, 0x34, 0x12, 'P', 'F', 'S', ' ', 1, 0, 2, 0});
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    StreamReader reader(&buffer);
+    Header header;
+    ASSERT_TRUE(reader.unpackStruct("IbbbbI", &header));
+    EXPECT_EQ(header.first, 0x12345678u);
+    EXPECT_EQ(std::memcmp(header.bytes, "PFS ", 4), 0);
+    EXPECT_EQ(header.last, 0x20001u);
+    EXPECT_EQ(buffer.pos(), 12);
+}
+
+TEST(StreamReaderTest, UnpackFieldsGoesToEachPointerWithTheDestinationsSignedness)
+{
+    QByteArray data = bytesOf({0xFE, 0xFF, 0x80, 0x00, 0x00, 0x80, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF});
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    StreamReader reader(&buffer);
+    qint16 h = 0;
+    qint8 b = 0;
+    float f = 0;
+    qint32 i = 0;
+    ASSERT_TRUE(reader.unpackFields("hbfi", &h, &b, &f, &i));
+    EXPECT_EQ(h, -2);
+    EXPECT_EQ(b, -128);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(i, -1);
+}
+
+TEST(StreamReaderTest, FailuresStopAtTheFailingFieldAndKeepWhatWasConsumed)
+{
+    QByteArray data = bytesOf({1, 0, 0, 0, 2, 0, 0});
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    StreamReader reader(&buffer);
+    quint32 first = 0;
+    quint32 second = 0xDEAD;
+    EXPECT_FALSE(reader.unpackFields("Ix", &first, &second)) << "unknown character";
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 0xDEADu);
+    EXPECT_EQ(buffer.pos(), 4);
+    EXPECT_FALSE(reader.unpackFields("I", &second)) << "three bytes left";
+    EXPECT_EQ(buffer.pos(), 7) << "no read is undone";
+}
+
+TEST(StreamReaderTest, UnpackArrayReadsRecordsOfStructSize)
+{
+    QByteArray data = bytesOf({1, 0, 10, 2, 0, 20, 3, 0, 30, 4});
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    StreamReader reader(&buffer);
+    unsigned char records[9] = {};
+    ASSERT_TRUE(reader.unpackArray("Hb", 3, records));
+    for (int r = 0; r < 3; ++r) {
+        quint16 h;
+        std::memcpy(&h, records + 3 * r, 2);
+        EXPECT_EQ(h, r + 1);
+        EXPECT_EQ(records[3 * r + 2], 10 * (r + 1));
+    }
+    unsigned char more[6] = {};
+    EXPECT_FALSE(reader.unpackArray("Hb", 2, more)) << "one byte left for two records";
+}
+
+TEST(StreamReaderTest, StructSize)
+{
+    QBuffer buffer;
+    StreamReader reader(&buffer);
+    PairReader pairs(&buffer);
+    const struct
+    {
+        const char *format;
+        unsigned int size;
+    } cases[] = {{"IIi", 12}, {"BbHhIif", 18}, {"", 0}, {"IxI", 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(reader.structSize(c.format), c.size);
+    }
+    EXPECT_EQ(reader.structSize("PI"), 4u);
+    EXPECT_EQ(pairs.structSize("PI"), 8u) << "subclass field sizes count";
+}
+
+TEST(StreamReaderTest, SubclassCharactersDriveStructAndArrayLayout)
+{
+    QByteArray data = bytesOf({1, 0, 2, 0, 9, 3, 0, 4, 0, 8});
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    PairReader reader(&buffer);
+    unsigned char records[10] = {};
+    ASSERT_TRUE(reader.unpackArray("Pb", 2, records));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(records), 10), data);
+}
+
+struct StringCase
+{
+    const char *name;
+    QByteArray data;
+    unsigned int length;
+    bool ok;
+    QString text;
+};
+
+TEST(StreamReaderTest, ReadString)
+{
+    const StringCase cases[] = {
+        {"stops at the first NUL", QByteArray("abc\0xyz", 7), 7, true, "abc"},
+        {"no NUL: every byte", "abcd", 4, true, "abcd"},
+        {"length 0", "abcd", 0, true, ""},
+        {"8-bit text", bytesOf({'c', 0xE9, 0}), 3, true, QString::fromLatin1("c\xE9")},
+        {"fewer bytes arrive", "abc", 4, false, ""},
+        {"length from hostile input", "abc", 0xFFFFFFF0u, false, ""},
+    };
+    for (const StringCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool sequential : {false, true}) {
+            SCOPED_TRACE(sequential ? "sequential" : "random access");
+            QByteArray data = c.data;
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            TrickleDevice trickle(c.data);
+            StreamReader reader(sequential ? static_cast<QIODevice *>(&trickle) : &buffer);
+            QString text = "unchanged";
+            EXPECT_EQ(reader.readString(c.length, &text), c.ok);
+            if (c.ok) {
+                EXPECT_EQ(text, c.text);
+            }
+        }
+    }
+}
+
+TEST(StreamReaderTest, PrimitiveReadsGatherPiecesFromASequentialDevice)
+{
+    TrickleDevice device(bytesOf({0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB, 7}));
+    StreamReader reader(&device);
+    quint32 word = 0;
+    quint16 half = 0;
+    quint8 byte = 0;
+    ASSERT_TRUE(reader.unpackFields("IHB", &word, &half, &byte));
+    EXPECT_EQ(word, 0x12345678u);
+    EXPECT_EQ(half, 0xABCDu);
+    EXPECT_EQ(byte, 7u);
+    EXPECT_FALSE(reader.unpackFields("B", &byte)) << "end of data";
+}
+
+} // namespace
