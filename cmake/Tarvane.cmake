@@ -63,8 +63,12 @@ function(tarvane_add_benchmark name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt5::Core)
 endfunction()
 
-# tarvane_add_fuzzer(NAME SOURCES src... [LIBS lib...] [CORPUS dir])
+# tarvane_add_fuzzer(NAME SOURCES src... [LIBS lib...])
+# A libFuzzer target; does nothing outside a TARVANE_FUZZ build.
 function(tarvane_add_fuzzer name)
+    if(NOT TARVANE_FUZZ)
+        return()
+    endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
