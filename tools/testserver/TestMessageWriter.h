@@ -1,0 +1,68 @@
+#ifndef TARVANE_TOOLS_TESTSERVER_TESTMESSAGEWRITER_H
+#define TARVANE_TOOLS_TESTSERVER_TESTMESSAGEWRITER_H
+
+#include "tools/testserver/TestServerConfig.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+struct ZoneInfo;
+
+// A spawn as the zone server keeps it: what goes into a spawn record and a
+// position block.
+struct TestSpawn
+{
+    QString name;
+    quint32 spawnID = 0;
+    // 0 player, 1 NPC.
+    quint8 spawnType = 0;
+    quint32 race = 1;
+    quint8 gender = 0;
+    float size = 1.0f;
+    float walkSpeed = 0.5f;
+    float runSpeed = 1.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    // Degrees.
+    float heading = 0.0f;
+    float headingDelta = 0.0f;
+    float velocityX = 0.0f;
+    float velocityY = 0.0f;
+    float velocityZ = 0.0f;
+    short animation = 0;
+};
+
+// Builds the application payloads (opcode and body) the servers send, byte by
+// byte from the message layouts.
+class TestMessageWriter
+{
+public:
+    static constexpr int SPAWN_RECORD_SIZE = 385;
+    static constexpr int POSITION_SIZE = 20;
+    static constexpr int NEW_ZONE_SIZE = 708;
+    static constexpr int CHARACTER_SLOTS = 10;
+
+    static QByteArray empty(quint16 opcode);
+    static QByteArray chatPrompt(const QString &text);
+    // Refused logins carry result 0, account -1 and no key.
+    static QByteArray loginAccepted(bool accepted, unsigned int account, const QString &key);
+    static QByteArray serverList(const QVector<TestWorld> &worlds, const QString &host);
+    static QByteArray playGameResponse(bool allowed, quint16 reason, unsigned int serverID);
+    // At most ten characters; the rest do not fit the slots.
+    static QByteArray characterList(const QVector<TestCharacter> &characters);
+    static QByteArray zoneServerInfo(const QString &host, quint16 port);
+
+    static QByteArray positionBlock(const TestSpawn &spawn);
+    static QByteArray spawnRecord(const TestSpawn &spawn);
+    static QByteArray zoneEntry(const TestSpawn &player);
+    static QByteArray zoneSpawns(const QVector<TestSpawn> &spawns);
+    static QByteArray newZone(const QString &characterName, const ZoneInfo &zone);
+    static QByteArray clientUpdate(const TestSpawn &spawn);
+    static QByteArray channelMessage(const QString &target, const QString &sender,
+                                     unsigned int language, unsigned int channel,
+                                     unsigned int skill, const QString &text);
+};
+
+#endif

@@ -1,0 +1,131 @@
+#ifndef TARVANE_TOOLS_TESTSERVER_TESTPEERSESSION_H
+#define TARVANE_TOOLS_TESTSERVER_TESTPEERSESSION_H
+
+#include "tools/testserver/TestSessionCodec.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMap>
+#include <QStringList>
+#include <QVector>
+
+#include <deque>
+
+// The server's side of one session: sequencing and reordering of what the
+// client sends, fragment reassembly, acknowledgements both ways and the
+// retransmission of what the client has not acknowledged. It does no I/O:
+// datagrams to write pile up in outgoing(), application payloads received in
+// order in delivered(), diagnostics in notes().
+class TestPeerSession
+{
+public:
+    // Sequenced packets held ahead of a gap.
+    static constexpr int RECEIVE_WINDOW = 256;
+    // Unacknowledged packets are sent again after this long.
+    static constexpr qint64 RETRANSMIT_MS = 500;
+    // Spacing of our own requests for a missing packet.
+    static constexpr qint64 OUT_OF_ORDER_MS = 100;
+    // Largest message the client may send in fragments.
+    static constexpr quint32 MAX_MESSAGE = 1 << 20;
+    // A session that hears nothing from its client for this long is dropped:
+    // a client that vanished without a disconnect would otherwise be sent
+    // ever more retransmissions.
+    static constexpr qint64 IDLE_TIMEOUT_MS = 30000;
+    // Nesting of Combined packets accepted.
+    static constexpr int MAX_COMBINED_DEPTH = 4;
+
+    TestPeerSession(const QHostAddress &address, quint16 port, quint32 sessionID, quint32 key,
+                    bool compression, quint32 maxDatagram, qint64 now = 0);
+
+    QHostAddress address() const { return m_address; }
+    quint16 port() const { return m_port; }
+    quint32 sessionID() const { return m_sessionID; }
+    quint32 key() const { return m_key; }
+    bool compression() const { return m_compression; }
+    bool closed() const { return m_closed; }
+    // The datagram that answered the session request, to send again when
+    // the client repeats the request.
+    const QByteArray &response() const { return m_response; }
+
+    // Packs what is sent together into Combined packets where it fits.
+    void setCombining(bool combining) { m_combining = combining; }
+
+    // Handles one received datagram; false when it was rejected.
+    bool receive(const QByteArray &datagram, qint64 now);
+    // Queues one application payload as one packet or as fragments.
+    void send(const QByteArray &payload, qint64 now);
+    // Sends again what stayed unacknowledged for RETRANSMIT_MS; closes the
+    // session when the client has been silent for IDLE_TIMEOUT_MS.
+    void tick(qint64 now);
+    // A repeated session request counts as a sign of life.
+    void touch(qint64 now) { m_lastHeard = now; }
+    // Tells the client the session is over.
+    void disconnect();
+    // Disconnects once the client has acknowledged everything sent so far.
+    void disconnectWhenAcknowledged();
+
+    QVector<QByteArray> takeOutgoing();
+    QVector<QByteArray> takeDelivered();
+    QStringList takeNotes();
+
+    int duplicates() const { return m_duplicates; }
+    int unacknowledged() const { return static_cast<int>(m_unacked.size()); }
+
+private:
+    // A packet both as its own datagram and as a sub-packet of a Combined one.
+    struct Outgoing
+    {
+        QByteArray datagram;
+        QByteArray subPacket;
+    };
+
+    struct SentPacket
+    {
+        quint16 seqNum;
+        Outgoing packet;
+        qint64 sentAt;
+    };
+
+    void handle(const TestDatagram &packet, qint64 now, int depth);
+    void handleSequenced(const TestDatagram &packet, qint64 now);
+    void accept(const TestDatagram &packet);
+    void addFragment(const QByteArray &data);
+    void acknowledged(quint16 seqNum);
+    void resendFrom(quint16 seqNum, qint64 now);
+    void sendSequenced(quint16 type, const QByteArray &payload, qint64 now);
+    void sendUnsequenced(quint16 type, const QByteArray &payload);
+    void closeIfAcknowledged();
+    Outgoing build(quint16 type, bool withSeqNum, quint16 seqNum, const QByteArray &payload) const;
+
+    QHostAddress m_address;
+    quint16 m_port;
+    quint32 m_sessionID;
+    quint32 m_key;
+    bool m_compression;
+    quint32 m_maxDatagram;
+    QByteArray m_response;
+    bool m_closed = false;
+    bool m_closeWhenAcknowledged = false;
+    qint64 m_lastHeard;
+
+    quint16 m_nextReceiveSeq = 0;
+    bool m_receivedAny = false;
+    bool m_ackDue = false;
+    QMap<quint16, TestDatagram> m_held;
+    qint64 m_lastOutOfOrder = -OUT_OF_ORDER_MS;
+
+    QByteArray m_fragments;
+    quint32 m_fragmentTotal = 0;
+    bool m_assembling = false;
+
+    quint16 m_nextSendSeq = 0;
+    std::deque<SentPacket> m_unacked;
+
+    bool m_combining = false;
+    QVector<Outgoing> m_outgoing;
+    QVector<QByteArray> m_delivered;
+    QStringList m_notes;
+    int m_duplicates = 0;
+};
+
+#endif

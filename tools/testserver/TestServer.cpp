@@ -1,0 +1,256 @@
+#include "tools/testserver/TestServer.h"
+
+#include "tools/testserver/TestPeerSession.h"
+#include "tools/testserver/TestSessionCodec.h"
+
+#include "core/message/MessageInfo.h"
+
+#include <QNetworkDatagram>
+
+namespace {
+
+// Largest datagram a client may announce; the client's own send buffer.
+constexpr quint32 MAX_DATAGRAM = 4096;
+constexpr quint32 MIN_DATAGRAM = 64;
+constexpr quint32 DEFAULT_DATAGRAM = 512;
+
+QString sessionKeyOf(const QHostAddress &address, quint16 port)
+{
+    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+}
+
+} // namespace
+
+TestServer::TestServer(const QString &name, const TestServerConfig &config, QObject *parent)
+    : QObject(parent), m_name(name), m_config(config), m_socket(this), m_tickTimer(this)
+{
+    m_elapsed.start();
+    m_timeSource = [this]() { return m_elapsed.elapsed(); };
+    setSeed(config.seed);
+    setLoss(config.loss);
+    connect(&m_socket, &QUdpSocket::readyRead, this, &TestServer::receiveDatagrams);
+    connect(&m_tickTimer, &QTimer::timeout, this, &TestServer::tick);
+    setTickInterval(DEFAULT_TICK_INTERVAL);
+}
+
+TestServer::~TestServer() = default;
+
+bool TestServer::listen(quint16 port)
+{
+    if (!m_socket.bind(QHostAddress::LocalHost, port)) {
+        log(QStringLiteral("could not listen on 127.0.0.1:%1: %2")
+                .arg(port)
+                .arg(m_socket.errorString()));
+        return false;
+    }
+    log(QStringLiteral("listening on 127.0.0.1:%1").arg(this->port()));
+    return true;
+}
+
+quint16 TestServer::port() const
+{
+    return m_socket.localPort();
+}
+
+void TestServer::setLoss(double loss)
+{
+    m_loss = qBound(0.0, loss, 1.0);
+}
+
+void TestServer::setSeed(quint32 seed)
+{
+    // The servers of one run share the seed; the name keeps their streams apart.
+    const quint32 salt = qHash(m_name);
+    m_lossRandom.seed(seed ^ salt);
+    m_keyRandom.seed((seed + 0x9e3779b9u) ^ salt);
+}
+
+void TestServer::setTickInterval(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        m_tickTimer.stop();
+        return;
+    }
+    m_tickTimer.start(milliseconds);
+}
+
+void TestServer::setTimeSource(std::function<qint64()> source)
+{
+    m_timeSource = std::move(source);
+}
+
+qint64 TestServer::now() const
+{
+    return m_timeSource();
+}
+
+void TestServer::receiveDatagrams()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket.receiveDatagram();
+        if (!datagram.isValid())
+            break;
+        ++m_datagramsReceived;
+        if (drop()) {
+            ++m_droppedReceived;
+            continue;
+        }
+        handleDatagram(datagram.data(), datagram.senderAddress(),
+                       static_cast<quint16>(datagram.senderPort()));
+    }
+    closeFinishedSessions();
+}
+
+void TestServer::tick()
+{
+    const qint64 time = now();
+    for (auto &entry : m_sessions) {
+        entry.second->tick(time);
+        for (const QString &note : entry.second->takeNotes())
+            log(QStringLiteral("%1 %2").arg(peerName(*entry.second), note));
+        flush(*entry.second);
+    }
+    closeFinishedSessions();
+}
+
+void TestServer::handleDatagram(const QByteArray &datagram, const QHostAddress &address,
+                                quint16 port)
+{
+    if (datagram.size() >= 2 && datagram[0] == 0 &&
+        datagram[1] == static_cast<char>(TestSessionCodec::eSessionRequest)) {
+        openSession(datagram, address, port);
+        return;
+    }
+    const auto found = m_sessions.find(sessionKeyOf(address, port));
+    if (found == m_sessions.end()) {
+        log(QStringLiteral("%1:%2 datagram of %3 bytes outside any session")
+                .arg(address.toString())
+                .arg(port)
+                .arg(datagram.size()));
+        return;
+    }
+    TestPeerSession &session = *found->second;
+    session.receive(datagram, now());
+    for (const QString &note : session.takeNotes())
+        log(QStringLiteral("%1 %2").arg(peerName(session), note));
+    deliver(session);
+    flush(session);
+}
+
+void TestServer::openSession(const QByteArray &datagram, const QHostAddress &address, quint16 port)
+{
+    if (datagram.size() < 10) {
+        log(QStringLiteral("%1:%2 short session request").arg(address.toString()).arg(port));
+        return;
+    }
+    const quint32 version = TestSessionCodec::readBE32(datagram, 2);
+    const quint32 sessionID = TestSessionCodec::readBE32(datagram, 6);
+    quint32 maxLength =
+        datagram.size() >= 14 ? TestSessionCodec::readBE32(datagram, 10) : DEFAULT_DATAGRAM;
+    maxLength = qBound(MIN_DATAGRAM, maxLength, MAX_DATAGRAM);
+
+    const QString key = sessionKeyOf(address, port);
+    auto found = m_sessions.find(key);
+    if (found != m_sessions.end() && found->second->sessionID() == sessionID) {
+        // The response was lost: the same session answers again.
+        found->second->touch(now());
+        write(found->second->response(), address, port);
+        return;
+    }
+    quint32 crcKey = 0;
+    while (crcKey == 0)
+        crcKey = random32();
+    auto session = std::make_unique<TestPeerSession>(address, port, sessionID, crcKey,
+                                                     m_config.compression, maxLength, now());
+    session->setCombining(m_config.combine);
+    log(QStringLiteral("%1 session request (version %2, session %3, %4 bytes max), compression %5")
+            .arg(key)
+            .arg(version)
+            .arg(sessionID)
+            .arg(maxLength)
+            .arg(m_config.compression ? QStringLiteral("on") : QStringLiteral("off")));
+    write(session->response(), address, port);
+    m_sessions[key] = std::move(session);
+}
+
+void TestServer::deliver(TestPeerSession &session)
+{
+    for (const QByteArray &payload : session.takeDelivered()) {
+        if (payload.size() < 2) {
+            log(QStringLiteral("%1 application payload of %2 bytes")
+                    .arg(peerName(session))
+                    .arg(payload.size()));
+            continue;
+        }
+        const quint16 opcode = static_cast<quint16>(static_cast<quint8>(payload[0]) |
+                                                    (static_cast<quint8>(payload[1]) << 8));
+        MessageInfo info;
+        const QString name =
+            info.findByCode(opcode) ? QString::fromLatin1(info.name) : QStringLiteral("unknown");
+        log(QStringLiteral("%1 <- %2 (0x%3), %4 bytes")
+                .arg(peerName(session), name)
+                .arg(opcode, 4, 16, QLatin1Char('0'))
+                .arg(payload.size() - 2));
+        handleMessage(session, opcode, payload.mid(2));
+    }
+}
+
+void TestServer::flush(TestPeerSession &session)
+{
+    for (const QByteArray &datagram : session.takeOutgoing())
+        write(datagram, session.address(), session.port());
+}
+
+void TestServer::write(const QByteArray &datagram, const QHostAddress &address, quint16 port)
+{
+    if (drop()) {
+        ++m_droppedSent;
+        return;
+    }
+    ++m_datagramsSent;
+    m_socket.writeDatagram(datagram, address, port);
+}
+
+bool TestServer::drop()
+{
+    if (m_loss <= 0.0)
+        return false;
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_lossRandom) < m_loss;
+}
+
+void TestServer::closeFinishedSessions()
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (!it->second->closed()) {
+            ++it;
+            continue;
+        }
+        flush(*it->second);
+        log(QStringLiteral("%1 session closed").arg(it->first));
+        sessionClosed(*it->second);
+        it = m_sessions.erase(it);
+    }
+}
+
+void TestServer::sessionClosed(TestPeerSession &) {}
+
+void TestServer::sendPayload(TestPeerSession &session, const QByteArray &payload)
+{
+    session.send(payload, now());
+    flush(session);
+}
+
+void TestServer::log(const QString &line)
+{
+    emit logLine(QStringLiteral("[%1] %2").arg(m_name, line));
+}
+
+QString TestServer::peerName(const TestPeerSession &session)
+{
+    return sessionKeyOf(session.address(), session.port());
+}
+
+quint32 TestServer::random32()
+{
+    return static_cast<quint32>(m_keyRandom());
+}

@@ -1,0 +1,102 @@
+#ifndef TARVANE_TOOLS_TESTSERVER_TESTSERVER_H
+#define TARVANE_TOOLS_TESTSERVER_TESTSERVER_H
+
+#include "tools/testserver/TestServerConfig.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+
+class TestPeerSession;
+
+// A UDP server on loopback that accepts any session identifier, speaks the
+// session layer through TestPeerSession and hands each received application
+// message to its subclass. Datagrams are dropped in both directions with the
+// configured probability.
+class TestServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Interval of the retransmission timer.
+    static constexpr int DEFAULT_TICK_INTERVAL = 50;
+
+    TestServer(const QString &name, const TestServerConfig &config, QObject *parent = nullptr);
+    ~TestServer() override;
+
+    const QString &name() const { return m_name; }
+    const TestServerConfig &config() const { return m_config; }
+
+    // Binds 127.0.0.1:port; port 0 takes a free one, see port().
+    bool listen(quint16 port);
+    quint16 port() const;
+
+    void setLoss(double loss);
+    // Reseeds the loss and key generators.
+    void setSeed(quint32 seed);
+    // 0 stops the timer; then tick() drives retransmission.
+    void setTickInterval(int milliseconds);
+    // Milliseconds for retransmission and pacing; a monotonic clock by default.
+    void setTimeSource(std::function<qint64()> source);
+    qint64 now() const;
+
+    int sessionCount() const { return static_cast<int>(m_sessions.size()); }
+    int datagramsReceived() const { return m_datagramsReceived; }
+    int datagramsSent() const { return m_datagramsSent; }
+    int droppedReceived() const { return m_droppedReceived; }
+    int droppedSent() const { return m_droppedSent; }
+
+public slots:
+    // Reads and handles everything the socket holds.
+    void receiveDatagrams();
+    // Sends again what every session has left unacknowledged for too long.
+    void tick();
+
+signals:
+    void logLine(const QString &line);
+
+protected:
+    // One application message; body excludes the opcode.
+    virtual void handleMessage(TestPeerSession &session, quint16 opcode,
+                               const QByteArray &body) = 0;
+    virtual void sessionClosed(TestPeerSession &session);
+
+    void sendPayload(TestPeerSession &session, const QByteArray &payload);
+    void log(const QString &line);
+    static QString peerName(const TestPeerSession &session);
+    quint32 random32();
+
+private:
+    typedef std::map<QString, std::unique_ptr<TestPeerSession>> SessionMap;
+
+    void handleDatagram(const QByteArray &datagram, const QHostAddress &address, quint16 port);
+    void openSession(const QByteArray &datagram, const QHostAddress &address, quint16 port);
+    void deliver(TestPeerSession &session);
+    void flush(TestPeerSession &session);
+    void write(const QByteArray &datagram, const QHostAddress &address, quint16 port);
+    bool drop();
+    void closeFinishedSessions();
+
+    QString m_name;
+    TestServerConfig m_config;
+    QUdpSocket m_socket;
+    QTimer m_tickTimer;
+    QElapsedTimer m_elapsed;
+    std::function<qint64()> m_timeSource;
+    std::mt19937 m_lossRandom;
+    std::mt19937 m_keyRandom;
+    double m_loss = 0.0;
+    SessionMap m_sessions;
+    int m_datagramsReceived = 0;
+    int m_datagramsSent = 0;
+    int m_droppedReceived = 0;
+    int m_droppedSent = 0;
+};
+
+#endif

@@ -1,0 +1,121 @@
+#include "tools/testserver/LoginServer.h"
+#include "tools/testserver/WorldServer.h"
+#include "tools/testserver/ZoneServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+bool readPort(const QCommandLineParser &parser, const QString &option, quint16 &port)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const uint value = parser.value(option).toUInt(&ok);
+    if (!ok || value > 65535) {
+        std::fprintf(stderr, "invalid port for --%s: %s\n", qPrintable(option),
+                     qPrintable(parser.value(option)));
+        return false;
+    }
+    port = static_cast<quint16>(value);
+    return true;
+}
+
+void printLine(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvane-testserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Local login, world and zone server on 127.0.0.1 for one account."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("login-port"), QStringLiteral("Login server port (default 5998)."),
+         QStringLiteral("N")},
+        {QStringLiteral("world-port"), QStringLiteral("World server port (default 9000)."),
+         QStringLiteral("N")},
+        {QStringLiteral("zone-port"), QStringLiteral("Zone server port (default 7000)."),
+         QStringLiteral("N")},
+        {QStringLiteral("user"), QStringLiteral("The account's user name (default tester)."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("password"), QStringLiteral("The account's password (default secret)."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("worlds"), QStringLiteral("Number of world servers listed, 1 or 2."),
+         QStringLiteral("N")},
+        {QStringLiteral("loss"),
+         QStringLiteral("Fraction of datagrams dropped in each direction, 0 to 1."),
+         QStringLiteral("P")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the loss and key generators."),
+         QStringLiteral("N")},
+        {QStringLiteral("no-compression"), QStringLiteral("Offer sessions without compression.")},
+    });
+    parser.process(app);
+
+    int worldCount = 1;
+    if (parser.isSet(QStringLiteral("worlds"))) {
+        bool ok = false;
+        worldCount = parser.value(QStringLiteral("worlds")).toInt(&ok);
+        if (!ok || worldCount < 1 || worldCount > 2) {
+            std::fprintf(stderr, "--worlds takes 1 or 2\n");
+            return 1;
+        }
+    }
+    TestServerConfig config = TestServerConfig::defaults(worldCount);
+    if (!readPort(parser, QStringLiteral("login-port"), config.loginPort) ||
+        !readPort(parser, QStringLiteral("world-port"), config.worldPort) ||
+        !readPort(parser, QStringLiteral("zone-port"), config.zonePort))
+        return 1;
+    if (parser.isSet(QStringLiteral("user")))
+        config.user = parser.value(QStringLiteral("user"));
+    if (parser.isSet(QStringLiteral("password")))
+        config.passwordDigest =
+            TestServerConfig::digestOf(parser.value(QStringLiteral("password")));
+    if (parser.isSet(QStringLiteral("loss"))) {
+        bool ok = false;
+        config.loss = parser.value(QStringLiteral("loss")).toDouble(&ok);
+        if (!ok || config.loss < 0.0 || config.loss > 1.0) {
+            std::fprintf(stderr, "--loss takes a fraction from 0 to 1\n");
+            return 1;
+        }
+    }
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        config.seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "--seed takes a non-negative integer\n");
+            return 1;
+        }
+    }
+    config.compression = !parser.isSet(QStringLiteral("no-compression"));
+    config.combine = parser.isSet(QStringLiteral("combine"));
+
+    LoginServer login(config);
+    WorldServer world(config);
+    ZoneServer zone(config);
+    for (TestServer *server : {static_cast<TestServer *>(&login), static_cast<TestServer *>(&world),
+                               static_cast<TestServer *>(&zone)})
+        QObject::connect(server, &TestServer::logLine, &printLine);
+
+    if (!login.listen(config.loginPort) || !world.listen(config.worldPort) ||
+        !zone.listen(config.zonePort))
+        return 1;
+    world.setZonePort(zone.port());
+    printLine(QStringLiteral("user '%1', %2 world(s), loss %3, seed %4")
+                  .arg(config.user)
+                  .arg(config.worlds.size())
+                  .arg(config.loss)
+                  .arg(config.seed));
+    return app.exec();
+}
