@@ -1,0 +1,116 @@
+#include "network/Clock.h"
+#include "network/Packet.h"
+#include "network/PacketSlot.h"
+#include "network/Session.h"
+#include "tests/network/TestPeer.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// One session against an in-process peer on loopback, 64 sequenced packets
+// of 100 bytes per round: the peer's datagrams are built before timing, so
+// what is measured is the session's own work plus the loopback sockets.
+namespace {
+
+const int BATCH = 64;
+const int PAYLOAD_SIZE = 100;
+const uint32_t KEY = 0x0badcafe;
+
+QByteArray payload()
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < PAYLOAD_SIZE; ++i)
+        bytes += "spawn " + QByteArray::number(i % 17) + " ";
+    bytes.resize(PAYLOAD_SIZE);
+    return bytes;
+}
+
+struct Fixture
+{
+    explicit Fixture(bool compressed) : clock(3600 * 1000, nullptr)
+    {
+        session = std::make_unique<Session>(&clock, nullptr, QHostAddress::LocalHost, peer.port());
+        peer.setTarget(session->localPort());
+        session->setCRCKey(KEY);
+        session->setCompressed(compressed);
+        peer.setKey(KEY);
+        peer.setCompressed(compressed);
+        QObject::connect(session.get(), &Session::packetReceived,
+                         [this](Packet &packet) { delivered += packet.size(); });
+    }
+
+    Clock clock;
+    TestPeer peer;
+    std::unique_ptr<Session> session;
+    size_t delivered = 0;
+};
+
+// The peer sends, the session delivers and acknowledges.
+void BM_SessionReceive(benchmark::State &state)
+{
+    Fixture fixture(state.range(0) != 0);
+    const QByteArray body = payload();
+    std::vector<QByteArray> datagrams(65536);
+    for (unsigned int seq = 0; seq < datagrams.size(); ++seq)
+        datagrams[seq] = fixture.peer.sequenced(9, uint16_t(seq), body);
+    uint16_t seq = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < BATCH; ++i)
+            fixture.peer.send(datagrams[seq++]);
+        fixture.session->receivePackets();
+        fixture.session->networkTick();
+        if (fixture.peer.drain() != 1) {
+            state.SkipWithError("expected one Ack per round");
+            break;
+        }
+    }
+    if (fixture.delivered != size_t(state.iterations()) * BATCH * PAYLOAD_SIZE)
+        state.SkipWithError("packets were lost");
+    state.SetItemsProcessed(state.iterations() * BATCH);
+}
+
+// The session sends, the peer acknowledges, the session releases.
+void BM_SessionSend(benchmark::State &state)
+{
+    Fixture fixture(state.range(0) != 0);
+    const QByteArray body = payload();
+    uint16_t last = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < BATCH; ++i) {
+            PacketSlot *slot = fixture.session->enqueueSeq(ePacketApplication, PAYLOAD_SIZE);
+            std::memcpy(slot->packet().data(), body.constData(), PAYLOAD_SIZE);
+            slot->setReady();
+            last = slot->packet().seqNum();
+        }
+        fixture.session->networkTick();
+        if (fixture.peer.drain() != BATCH) {
+            state.SkipWithError("expected a whole batch per round");
+            break;
+        }
+        fixture.peer.send(fixture.peer.control(21, last));
+        fixture.session->receivePackets();
+    }
+    state.SetItemsProcessed(state.iterations() * BATCH);
+}
+
+} // namespace
+
+BENCHMARK(BM_SessionReceive)->ArgName("compressed")->Arg(0)->Arg(1);
+BENCHMARK(BM_SessionSend)->ArgName("compressed")->Arg(0)->Arg(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

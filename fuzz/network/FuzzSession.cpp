@@ -1,0 +1,87 @@
+// Feeds datagrams into a fresh session and reassembles the fragments it
+// delivers. Input: one byte of options, then datagrams, each preceded by its
+// big-endian 16-bit length.
+// Options: bit 0 compression on, bit 1 repair each datagram's checksum (so
+// that the fuzzer reaches past it), bit 2 run a network tick after each
+// datagram, bit 3 use a nonzero CRC key.
+
+#include "network/Clock.h"
+#include "network/Datagram.h"
+#include "network/FragmentState.h"
+#include "network/Packet.h"
+#include "network/PacketType.h"
+#include "network/Session.h"
+
+#include "core/stream/BufferStream.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QUdpSocket>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QCoreApplication *application;
+QUdpSocket *sink;
+
+void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    application = new QCoreApplication(*argc, *argv);
+    qInstallMessageHandler(quietMessages);
+    // Whatever the session sends lands here and is never read.
+    sink = new QUdpSocket();
+    sink->bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint8_t options = data[0];
+    const uint32_t key = (options & 8) ? 0x5eed1234u : 0;
+    Clock clock(3600 * 1000, nullptr);
+    Session session(&clock, nullptr, QHostAddress::LocalHost, sink->localPort());
+    session.setCompressed(options & 1);
+    session.setCRCKey(key);
+    FragmentState fragments;
+    size_t delivered = 0;
+    QObject::connect(&session, &Session::packetReceived, [&](Packet &packet) {
+        delivered += packet.size();
+        if (packet.type() != ePacketFragment)
+            return;
+        fragments.addFragment(packet);
+        Packet message;
+        if (fragments.assemble(message) && message.size())
+            delivered += message.data()[message.size() - 1];
+    });
+    std::vector<unsigned char> datagram;
+    size_t pos = 1;
+    while (pos + 2 <= size) {
+        const size_t length = (size_t(data[pos]) << 8) | data[pos + 1];
+        pos += 2;
+        if (length > size - pos)
+            break;
+        datagram.assign(data + pos, data + pos + length);
+        pos += length;
+        if ((options & 2) && length >= 4) {
+            const uint16_t type = BufferStream::readBE16(datagram.data(), 0);
+            if (type > 0x00ff || type == 0 || type > 2) {
+                const unsigned int end = unsigned(length - 2);
+                BufferStream::writeBE16(Datagram::calculateChecksum(datagram.data(), end, key),
+                                        datagram.data(), end);
+            }
+        }
+        session.receiveDatagram(datagram.data(), unsigned(datagram.size()));
+        if (options & 4)
+            session.networkTick();
+    }
+    return 0;
+}
