@@ -1,0 +1,219 @@
+#include "network/Connection.h"
+
+#include "core/message/Message.h"
+#include "core/message/MessageInfo.h"
+#include "core/stream/BufferStream.h"
+#include "network/Clock.h"
+#include "network/Packet.h"
+#include "network/PacketSlot.h"
+#include "network/PacketStream.h"
+#include "network/Session.h"
+#include "network/Timer.h"
+
+#include <QHostAddress>
+#include <QtDebug>
+
+namespace {
+
+const unsigned int SESSION_REQUEST_SIZE = 12;
+const unsigned int SESSION_RESPONSE_MIN_SIZE = 16;
+const unsigned int SESSION_DISCONNECT_SIZE = 6;
+const uint16_t SESSION_DISCONNECT_REASON = 6;
+const unsigned int OPCODE_SIZE = 2;
+
+} // namespace
+
+Connection::Connection(Clock *clock, Log *log, QObject *parent)
+    : QObject(parent), m_session(nullptr), m_sessionID(SESSION_ID), m_state(eDisconnected),
+      m_clock(clock), m_log(log), m_connectTimer(clock->create(CONNECT_TIMEOUT, nullptr))
+{
+    QObject::connect(m_connectTimer, &Timer::elapsed, this, &Connection::disconnect);
+}
+
+Connection::~Connection()
+{
+    disconnect();
+}
+
+bool Connection::connect(const QHostAddress &host, int port)
+{
+    if (m_state != eDisconnected)
+        return m_state == eConnected;
+    // The session is a child so that it cannot outlive the connection when
+    // no event loop runs its deferred deletion.
+    Session *session = new Session(m_clock, m_log, host, port, this);
+    PacketSlot *slot = session->enqueueNonSeq(ePacketSessionRequest, SESSION_REQUEST_SIZE);
+    if (!slot) {
+        delete session;
+        return false;
+    }
+    PacketStream stream(slot->packet());
+    stream.writeBE32(PROTOCOL_VERSION);
+    stream.writeBE32(m_sessionID);
+    stream.writeBE32(MAX_DATAGRAM_LENGTH);
+    slot->setReady();
+    // A message fragment left over from an earlier session must not be
+    // completed by this one.
+    m_fragments.reset();
+    m_session = session;
+    setState(eConnecting);
+    m_connectTimer->start();
+    QObject::connect(m_session, &Session::packetReceived, this, &Connection::handlePacket);
+    return true;
+}
+
+void Connection::disconnect()
+{
+    if (m_state == eDisconnected || m_state == eDisconnecting)
+        return;
+    const bool wasConnected = m_state == eConnected;
+    setState(eDisconnecting);
+    if (wasConnected) {
+        PacketSlot *slot =
+            m_session->enqueueNonSeq(ePacketSessionDisconnect, SESSION_DISCONNECT_SIZE);
+        if (slot) {
+            PacketStream stream(slot->packet());
+            stream.writeBE32(m_sessionID);
+            stream.writeBE16(SESSION_DISCONNECT_REASON);
+            slot->setReady();
+        }
+    }
+    // Packets the old session still delivers before it is deleted belong to
+    // no session of ours any more.
+    QObject::disconnect(m_session, &Session::packetReceived, this, &Connection::handlePacket);
+    m_session->deleteLater();
+    m_session = nullptr;
+    m_fragments.reset();
+    setState(eDisconnected);
+    m_connectTimer->clear();
+    emit disconnected();
+}
+
+NetworkResult Connection::send(Message &message)
+{
+    if (!m_session)
+        return eNetworkUnavailable;
+    MessageInfo info;
+    if (!MessagePayload::findInfo(message, info))
+        return eNetworkError;
+    PacketSlot *slot = m_session->enqueueSeq(ePacketApplication, message.packetSize());
+    if (!slot) {
+        qDebug("warning: could not enqueue outgoing message 0x%x", info.code);
+        return eNetworkUnavailable;
+    }
+    PacketStream stream(slot->packet());
+    if (!MessagePayload::write(message, info, stream)) {
+        // Gives the sequence number back, so the packets queued after this
+        // one do not wait for a packet that never becomes ready.
+        m_session->cancel(slot);
+        return eNetworkError;
+    }
+    slot->setReady();
+    return eNetworkOK;
+}
+
+NetworkResult Connection::sendEmpty(MessageID id)
+{
+    if (!m_session)
+        return eNetworkUnavailable;
+    MessageInfo info;
+    if (!info.findByID(id) || !info.name)
+        return eNetworkError;
+    PacketSlot *slot = m_session->enqueueSeq(ePacketApplication, OPCODE_SIZE);
+    if (!slot) {
+        qDebug("warning: could not enqueue outgoing message 0x%x", info.code);
+        return eNetworkUnavailable;
+    }
+    PacketStream stream(slot->packet());
+    stream.writeLE16(info.code);
+    slot->setReady();
+    return eNetworkOK;
+}
+
+bool Connection::handleMessage(Message &)
+{
+    return false;
+}
+
+void Connection::handlePacket(Packet &packet)
+{
+    if (m_state == eConnecting) {
+        handleSessionResponse(packet);
+        return;
+    }
+    if (m_state != eConnected)
+        return;
+    MessageList messages;
+    const NetworkResult result = processPacket(packet, messages);
+    for (Message *message : messages) {
+        if (result == eNetworkOK && !handleMessage(*message))
+            emit messageReceived(*message);
+        Message::destroy(message);
+    }
+}
+
+void Connection::handleSessionResponse(Packet &packet)
+{
+    if (packet.type() != ePacketSessionResponse || packet.size() < SESSION_RESPONSE_MIN_SIZE)
+        return;
+    const unsigned char *data = packet.data();
+    if (BufferStream::readBE32(data, 0) != m_sessionID)
+        return;
+    m_session->setCRCKey(BufferStream::readBE32(data, 4));
+    m_session->setCompressed((data[9] & 1) != 0);
+    setState(eConnected);
+    m_connectTimer->clear();
+    emit connected();
+}
+
+NetworkResult Connection::processPacket(Packet &packet, MessageList &messages)
+{
+    const uint16_t type = packet.type();
+    if (type > 0x00FF) {
+        const unsigned short opcode = BufferStream::swap16(type);
+        MessageInfo info;
+        if (!info.findByCode(opcode))
+            return dropPacket(packet);
+        if (!MessagePayload::readBody(opcode, packet.data(), packet.size(), messages))
+            return dropPacket(packet);
+        return eNetworkOK;
+    }
+    switch (type) {
+    case ePacketSessionDisconnect:
+        disconnect();
+        return eNetworkUnavailable;
+    case ePacketApplication:
+        if (!MessagePayload::read(packet.data(), packet.size(), messages))
+            return dropPacket(packet);
+        return eNetworkOK;
+    case ePacketFragment: {
+        if (!m_fragments.addFragment(packet))
+            return dropPacket(packet);
+        if (!m_fragments.complete())
+            return eNetworkPending;
+        Packet assembled;
+        m_fragments.assemble(assembled);
+        if (!MessagePayload::read(assembled.data(), assembled.size(), messages))
+            return dropPacket(assembled);
+        return eNetworkOK;
+    }
+    default:
+        qDebug("Unexpected session packet: 0x%x", type);
+        return dropPacket(packet);
+    }
+}
+
+NetworkResult Connection::dropPacket(Packet &packet)
+{
+    qDebug("warning: dropping packet (type=0x%d, seq=%d, size=%d)", int(packet.type()),
+           int(packet.seqNum()), int(packet.size()));
+    return eNetworkError;
+}
+
+void Connection::setState(ConnectionState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}

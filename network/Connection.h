@@ -1,0 +1,82 @@
+#ifndef TARVANE_NETWORK_CONNECTION_H
+#define TARVANE_NETWORK_CONNECTION_H
+
+#include "core/message/MessageID.h"
+#include "core/message/MessagePayload.h"
+#include "network/ConnectionState.h"
+#include "network/FragmentState.h"
+#include "network/NetworkResult.h"
+
+#include <QObject>
+
+#include <cstdint>
+
+class Clock;
+class Log;
+class Message;
+class Packet;
+class QHostAddress;
+class Session;
+class Timer;
+
+// The client's link to one game server: the session handshake, received
+// packets turned into messages, and messages queued as sequenced packets.
+class Connection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Put in every session request and expected back in the response.
+    static constexpr uint32_t SESSION_ID = 0x54617276;
+    static constexpr int CONNECT_TIMEOUT = 3000;
+    static constexpr uint32_t PROTOCOL_VERSION = 2;
+    static constexpr uint32_t MAX_DATAGRAM_LENGTH = 512;
+
+    Connection(Clock *clock, Log *log, QObject *parent = nullptr);
+    ~Connection() override;
+
+    // Opens a session with the server; when one is already open or being
+    // opened, opens nothing and says whether it is connected.
+    bool connect(const QHostAddress &host, int port);
+    ConnectionState state() const { return m_state; }
+    // Absent while disconnected.
+    Session *session() const { return m_session; }
+    Clock *clock() const { return m_clock; }
+    Log *log() const { return m_log; }
+
+    NetworkResult send(Message &message);
+    // A payload of the opcode alone.
+    NetworkResult sendEmpty(MessageID id);
+
+    // True consumes the message before it is emitted.
+    virtual bool handleMessage(Message &message);
+
+signals:
+    void connected();
+    void disconnected();
+    void stateChanged(ConnectionState state);
+    void messageReceived(Message &message);
+
+public slots:
+    void disconnect();
+    void handlePacket(Packet &packet);
+
+protected:
+    NetworkResult processPacket(Packet &packet, MessageList &messages);
+    NetworkResult dropPacket(Packet &packet);
+    void setState(ConnectionState state);
+
+private:
+    void handleSessionResponse(Packet &packet);
+    void queueSessionPacket(const unsigned char *payload, unsigned int size, PacketType type);
+
+    Session *m_session;
+    uint32_t m_sessionID;
+    FragmentState m_fragments;
+    ConnectionState m_state;
+    Clock *m_clock;
+    Log *m_log;
+    Timer *m_connectTimer;
+};
+
+#endif

@@ -1,0 +1,140 @@
+#ifndef TARVANE_NETWORK_LAUNCHER_H
+#define TARVANE_NETWORK_LAUNCHER_H
+
+#include "core/message/MessageID.h"
+#include "core/model/CharacterList.h"
+#include "core/model/ServerList.h"
+#include "network/ConnectionState.h"
+#include "network/LaunchStage.h"
+#include "network/NetworkResult.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class Clock;
+class Connection;
+class Log;
+class LoginClient;
+class Message;
+class Timer;
+class WorldClient;
+class ZoneClient;
+struct ZonePoint;
+
+// Walks the user from the login screen into a zone and back, through the
+// login, world and zone servers in turn.
+class Launcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr unsigned int CLOCK_INTERVAL = 10;
+    static constexpr int BASE_TIMEOUT = 5000;
+    static constexpr int WORLD_PORT = 9000;
+    // Delay between the play grant and the world connection.
+    static constexpr int WORLD_CONNECT_DELAY = 100;
+
+    explicit Launcher(Log *log, QObject *parent = nullptr);
+    ~Launcher() override;
+
+    static QString stageName(int stage);
+    static LaunchStage interactiveStageFor(int stage);
+
+    LaunchStage stage() const { return m_stage; }
+    void setStage(LaunchStage stage);
+    ServerList *servers() { return &m_servers; }
+    CharacterList *characters() { return &m_characters; }
+    QString currentCharName() const { return m_currentCharName; }
+    Clock *clock() const { return m_clock; }
+    Log *log() const { return m_log; }
+    void setLog(Log *log) { m_log = log; }
+
+    LoginClient *loginClient() const { return m_login; }
+    WorldClient *worldClient() const { return m_world; }
+    ZoneClient *zoneClient() const { return m_zone; }
+
+    QString userName() const { return m_userName; }
+    void setUserName(const QString &userName) { m_userName = userName; }
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
+    int loginPort() const { return m_loginPort; }
+    void setLoginPort(int port) { m_loginPort = port; }
+    QHostAddress loginHost() const { return m_loginHost; }
+    void setLoginHost(const QHostAddress &host) { m_loginHost = host; }
+    // Accepts a numeric address only; false leaves the host as it was.
+    bool setLoginHost(const QString &host);
+    // Port of every world server; WORLD_PORT unless a test server listens elsewhere.
+    int worldPort() const { return m_worldPort; }
+    void setWorldPort(int port) { m_worldPort = port; }
+
+    bool isChangingZones() const { return m_pendingZoneID != 0; }
+
+    // Zone messages of the game client; only while it is in a zone.
+    NetworkResult send(Message &message);
+    NetworkResult sendEmpty(MessageID id);
+    void changeZone(const ZonePoint &point);
+
+signals:
+    void launchStageChanged();
+    void serverListUpdated();
+    void characterListUpdated();
+    void messageReceived(Message &message);
+
+public slots:
+    void connectToLoginServer();
+    void play();
+    void enterWorld();
+    void toLoginEntry();
+    void toServerSelection();
+    void toCharacterSelection();
+
+private slots:
+    void handleLoginStateChange(ConnectionState state);
+    void connectToWorldServer();
+    void handleWorldStateChange(ConnectionState state);
+    void handleZoneStateChange(ConnectionState state);
+    void handleLoginMessage(Message &message);
+    void handleWorldMessage(Message &message);
+    void handleZoneMessage(Message &message);
+
+private:
+    void writeLog(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);
+    bool canSendToZone() const;
+    void closeConnection(Connection *connection);
+    void handleLoginAccepted(Message &message);
+    void handleServerList(Message &message);
+    void handlePlayResponse(Message &message);
+    void handleCharacterList(Message &message);
+    void handleZoneServerInfo(Message &message);
+    void handleZoneChange(Message &message);
+
+    Clock *m_clock;
+    Log *m_log;
+    Timer *m_loginTimeout;
+    Timer *m_playTimeout;
+    Timer *m_worldLoginTimeout;
+    Timer *m_worldEntryTimeout;
+    int m_baseTimeout;
+    QElapsedTimer m_worldLoginTime;
+    LoginClient *m_login;
+    WorldClient *m_world;
+    ZoneClient *m_zone;
+    int m_playCounter;
+    int m_loginPort;
+    QHostAddress m_loginHost;
+    QString m_userName;
+    QString m_password;
+    QString m_sessionKey;
+    LaunchStage m_stage;
+    ServerList m_servers;
+    CharacterList m_characters;
+    QString m_currentCharName;
+    int m_pendingZoneID;
+    int m_worldPort;
+    // Set while the launcher closes a connection itself.
+    bool m_closing;
+};
+
+#endif
