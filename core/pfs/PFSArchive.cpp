@@ -63,6 +63,18 @@ QByteArray PFSArchive::unpackFile(QString name)
     return unpackFileEntry(it.value());
 }
 
+bool PFSArchive::findEntry(const QString &name, PFSEntry *entry) const
+{
+    QMap<QString, PFSEntry>::const_iterator it = m_index.constFind(name);
+    if (it == m_index.constEnd()) {
+        return false;
+    }
+    if (entry) {
+        *entry = it.value();
+    }
+    return true;
+}
+
 void PFSArchive::openArchive(QString path)
 {
     m_file = new QFile(path);

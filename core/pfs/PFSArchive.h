@@ -35,6 +35,10 @@ public:
 
     const QList<QString> &files() const { return m_files; }
 
+    // The directory entry that holds the file of exactly that name; false for a
+    // name without an entry (a surplus name of the name list, or none at all).
+    bool findEntry(const QString &name, PFSEntry *entry) const;
+
     // The contents of the file of exactly that name; empty when there is no
     // such name, the archive is closed, or the entry claims more bytes than
     // its stored data could possibly inflate to.

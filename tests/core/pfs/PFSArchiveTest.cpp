@@ -161,6 +161,12 @@ TEST_F(PFSArchiveTest, SurplusNamesAreListedButNotIndexed)
     EXPECT_EQ(archive->unpackFile("real.bmp"), pattern(300, 7));
     EXPECT_TRUE(archive->unpackFile("ghost.bmp").isEmpty());
     EXPECT_TRUE(archive->unpackFile("other.wld").isEmpty());
+
+    PFSEntry entry;
+    ASSERT_TRUE(archive->findEntry("real.bmp", &entry));
+    EXPECT_EQ(entry.size, 300u);
+    EXPECT_FALSE(archive->findEntry("ghost.bmp", &entry));
+    EXPECT_FALSE(archive->findEntry("REAL.BMP", nullptr));
 }
 
 TEST_F(PFSArchiveTest, SurplusEntriesAndRepeatedNames)
