@@ -1,0 +1,59 @@
+#ifndef TARVANE_CORE_WLD_WLDDATA_H
+#define TARVANE_CORE_WLD_WLDDATA_H
+
+#include "core/wld/WLDFragmentRef.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class PFSArchive;
+class QIODevice;
+class WLDFragment;
+class WLDFragmentTable;
+
+// A loaded .wld file: the decoded string table and every fragment, in file
+// order and grouped by kind. Fragment pointers are valid while it lives.
+//
+// A file that ends inside its fragment area keeps the fragments that are
+// whole (header and body within the data) and stops at the first that is not.
+class WLDData
+{
+public:
+    static const unsigned int MAX_FRAGMENT_KINDS = 64;
+
+    WLDData();
+    virtual ~WLDData();
+
+    WLDData(const WLDData &) = delete;
+    WLDData &operator=(const WLDData &) = delete;
+
+    // Loads from the device's current position; null on failure.
+    static WLDData *fromStream(QIODevice *device);
+    static WLDData *fromFile(QString path);
+    static WLDData *fromArchive(PFSArchive *archive, QString name);
+
+    // XOR with the 8-byte key, starting at key position 0.
+    static QByteArray decodeString(QByteArray data);
+
+    // The string at offset of the string table; null for an offset outside
+    // it, empty for a final string without its NUL.
+    QString lookupString(int offset) const;
+    // n > 0: fragment n - 1 if already loaded; n < 0: the name at offset -n.
+    WLDFragmentRef lookupReference(int number) const;
+    // The first fragment in file order of that kind and exactly that name.
+    WLDFragment *findFragment(unsigned int kind, QString name) const;
+
+    WLDFragmentTable *table() const { return m_table; }
+    // Entry i is the fragment with ID i; null for a kind of 64 or more.
+    const QList<WLDFragment *> &fragments() const { return m_fragments; }
+
+private:
+    void loadFragments(QIODevice *device, quint32 count);
+
+    QByteArray m_strings;
+    WLDFragmentTable *m_table;
+    QList<WLDFragment *> m_fragments;
+};
+
+#endif

@@ -1,0 +1,52 @@
+#ifndef TARVANE_CORE_WLD_WLDREADER_H
+#define TARVANE_CORE_WLD_WLDREADER_H
+
+#include "core/stream/StreamReader.h"
+
+#include <QtGlobal>
+
+class QByteArray;
+class QIODevice;
+class QString;
+class WLDData;
+class WLDFragment;
+class WLDFragmentRef;
+
+// The reader that WLD files and fragment bodies are read with. On top of the
+// StreamReader format characters it knows:
+//   "R"  a WLDFragmentRef, resolved from a signed 32-bit reference number;
+//   "r"  a bare WLDFragment pointer from the same, null unless the number
+//        names a fragment.
+// Both read 4 bytes from the device and need an attached WLDData. Their
+// fieldSize is the size of what they store (sizeof(WLDFragmentRef) and
+// sizeof(WLDFragment *)), so that unpackStruct and unpackArray place the
+// fields they follow correctly; it is not the 4 bytes they consume. Records
+// mixing these with 32-bit fields may need padding, so read references with
+// unpackFields or unpackField rather than into packed structs.
+class WLDReader : public StreamReader
+{
+public:
+    WLDReader(QIODevice *device, WLDData *wld);
+
+    WLDData *wld() const { return m_wld; }
+    void setWld(WLDData *wld) { m_wld = wld; }
+
+    bool unpackField(char type, void *destination) override;
+
+    bool readReference(WLDFragmentRef *reference);
+    bool readFragmentReference(WLDFragment **fragment);
+
+    // Reads length bytes and XOR-decodes them. Fails, before allocating,
+    // when the device holds fewer bytes.
+    bool readEncodedData(unsigned int length, QByteArray *data);
+    // readEncodedData, then the text before the first NUL, as 8-bit text.
+    bool readEncodedString(unsigned int length, QString *text);
+
+protected:
+    unsigned int fieldSize(char type) const override;
+
+private:
+    WLDData *m_wld;
+};
+
+#endif

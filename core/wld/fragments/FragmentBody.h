@@ -1,0 +1,56 @@
+#ifndef TARVANE_CORE_WLD_FRAGMENTS_FRAGMENTBODY_H
+#define TARVANE_CORE_WLD_FRAGMENTS_FRAGMENTBODY_H
+
+#include "core/wld/WLDReader.h"
+
+#include <QVector>
+#include <QtGlobal>
+
+class WLDFragment;
+
+// The reads that fragment bodies share. Counts in a body are hostile, so
+// every list is sized by the bytes really left before anything is allocated.
+class FragmentBody
+{
+public:
+    explicit FragmentBody(WLDReader *reader);
+
+    // Bytes that can still be read from the body.
+    qint64 left() const;
+    // How many of count records of recordSize bytes are still there.
+    unsigned int available(quint64 count, unsigned int recordSize) const;
+    // Moves forward by count bytes; fails, without moving, past the body's end.
+    bool skip(quint64 count);
+
+    // An "r" reference, kept only when it names a fragment of that kind.
+    bool readRef(unsigned int kind, WLDFragment **fragment);
+    template <typename T>
+    bool readRef(T **fragment)
+    {
+        WLDFragment *found = nullptr;
+        bool ok = readRef(T::KIND, &found);
+        *fragment = static_cast<T *>(found);
+        return ok;
+    }
+
+    // Appends count records of a format whose layout matches T; on a body too
+    // short for all of them, appends the whole records there are and fails.
+    template <typename T>
+    bool readList(const char *format, quint64 count, QVector<T> &list)
+    {
+        Q_ASSERT(m_reader->structSize(format) == sizeof(T));
+        const unsigned int n = available(count, sizeof(T));
+        const int start = list.size();
+        list.resize(start + int(n));
+        if (n > 0 && !m_reader->unpackArray(format, n, list.data() + start)) {
+            list.resize(start);
+            return false;
+        }
+        return n == count;
+    }
+
+private:
+    WLDReader *m_reader;
+};
+
+#endif

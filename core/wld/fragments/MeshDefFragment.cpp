@@ -1,0 +1,144 @@
+#include "core/wld/fragments/MeshDefFragment.h"
+
+#include "core/wld/fragments/FragmentBody.h"
+
+namespace {
+
+struct Short3
+{
+    qint16 x, y, z;
+};
+
+struct Short2
+{
+    qint16 u, v;
+};
+
+struct SignedByte3
+{
+    qint8 x, y, z;
+};
+
+struct Byte4
+{
+    quint8 b[4];
+};
+
+struct Polygon
+{
+    quint16 flags;
+    quint16 index[3];
+};
+
+enum Count
+{
+    VERTICES,
+    TEX_COORDS,
+    NORMALS,
+    COLORS,
+    POLYGONS,
+    VERTEX_PIECES,
+    MATERIAL_GROUPS,
+    VERTEX_MATERIAL_GROUPS,
+    SIZE9,
+    SCALE_SHIFT,
+    COUNT_FIELDS
+};
+
+} // namespace
+
+MeshDefFragment::MeshDefFragment() {}
+
+MeshDefFragment::~MeshDefFragment() {}
+
+bool MeshDefFragment::unpack(WLDReader *reader)
+{
+    FragmentBody body(reader);
+    if (!reader->unpackFields("I", &flags) || !body.readRef(&palette)) {
+        return true;
+    }
+    for (WLDFragmentRef &ref : refs) {
+        if (!reader->unpackField('R', &ref)) {
+            return true;
+        }
+    }
+    // The stored box is not trusted; it is rebuilt from the vertices.
+    float storedBox[6];
+    quint16 counts[COUNT_FIELDS];
+    if (!reader->unpackFields("fff", &center.x, &center.y, &center.z) ||
+        !reader->unpackArray("I", 3, params) || !reader->unpackFields("f", &paramF) ||
+        !reader->unpackArray("f", 6, storedBox) ||
+        !reader->unpackArray("H", COUNT_FIELDS, counts)) {
+        return true;
+    }
+    size9 = counts[SIZE9];
+    const unsigned int shift = unsigned(qint16(counts[SCALE_SHIFT])) % 32;
+    const float scale = 1.0f / float(1u << shift);
+
+    QVector<Short3> positions;
+    const bool allVertices = body.readList("hhh", counts[VERTICES], positions);
+    vertices.reserve(positions.size());
+    for (const Short3 &p : positions) {
+        const vec3 v(p.x * scale, p.y * scale, p.z * scale);
+        if (vertices.isEmpty()) {
+            boundingBox = AABox(v, v);
+        } else {
+            boundingBox.extendTo(v);
+        }
+        vertices.append(v);
+    }
+    if (!allVertices) {
+        return true;
+    }
+
+    QVector<Short2> uvs;
+    const bool allTexCoords = body.readList("hh", counts[TEX_COORDS], uvs);
+    texCoords.reserve(uvs.size());
+    for (const Short2 &t : uvs) {
+        texCoords.append(vec2(t.u / 256.0f, t.v / 256.0f));
+    }
+    if (!allTexCoords) {
+        return true;
+    }
+
+    QVector<SignedByte3> storedNormals;
+    const bool allNormals = body.readList("bbb", counts[NORMALS], storedNormals);
+    normals.reserve(storedNormals.size());
+    for (const SignedByte3 &n : storedNormals) {
+        normals.append(vec3(n.x / 127.0f, n.y / 127.0f, n.z / 127.0f));
+    }
+    if (!allNormals) {
+        return true;
+    }
+
+    QVector<Byte4> storedColors;
+    const bool allColors = body.readList("BBBB", counts[COLORS], storedColors);
+    colors.reserve(storedColors.size());
+    for (const Byte4 &c : storedColors) {
+        colors.append(quint32(c.b[3]) << 24 | quint32(c.b[0]) << 16 | quint32(c.b[1]) << 8 |
+                      quint32(c.b[2]));
+    }
+    if (!allColors) {
+        return true;
+    }
+
+    QVector<Polygon> polygons;
+    const bool allPolygons = body.readList("HHHH", counts[POLYGONS], polygons);
+    polygonFlags.reserve(polygons.size());
+    indices.reserve(polygons.size() * 3);
+    for (const Polygon &p : polygons) {
+        polygonFlags.append(p.flags);
+        indices.append(p.index[0]);
+        indices.append(p.index[1]);
+        indices.append(p.index[2]);
+    }
+    if (!allPolygons) {
+        return true;
+    }
+
+    if (body.readList("HH", counts[VERTEX_PIECES], vertexPieces) &&
+        body.readList("HH", counts[MATERIAL_GROUPS], materialGroups)) {
+        body.readList("HH", counts[VERTEX_MATERIAL_GROUPS], vertexMaterialGroups);
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#ifndef TARVANE_CORE_WLD_FRAGMENTS_REGIONFRAGMENT_H
+#define TARVANE_CORE_WLD_FRAGMENTS_REGIONFRAGMENT_H
+
+#include "core/wld/WLDFragment.h"
+
+#include <QByteArray>
+#include <QVector>
+
+// One leaf region of the zone and the regions visible from it.
+class RegionFragment : public WLDFragment
+{
+public:
+    static constexpr unsigned int KIND = 0x22;
+    static constexpr quint32 BYTE_CODED_VISIBILITY = 0x80;
+    static constexpr quint32 WORD_CODED_VISIBILITY = 0x10;
+    // Region numbers are 16-bit; no list names one past LAST_REGION, and all
+    // lists of a region together name at most MAX_VISIBLE_REGIONS.
+    static constexpr unsigned int LAST_REGION = 0xFFFF;
+    static constexpr unsigned int MAX_VISIBLE_REGIONS = 0x100000;
+
+    RegionFragment();
+    ~RegionFragment() override;
+    bool unpack(WLDReader *reader) override;
+
+    // Appends the 1-based region numbers that one coded visibility list makes
+    // visible; an item cut off by the end of the list is dropped.
+    static void decodeVisibility(const QByteArray &coded, QVector<quint16> &regions);
+
+    quint32 flags = 0;
+    WLDFragment *ref = nullptr;
+    quint32 params[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    QVector<quint16> visibleRegions;
+};
+
+#endif

@@ -1,0 +1,307 @@
+#include "programs/tarvane-assets/AssetTool.h"
+
+#include "core/pfs/PFSArchive.h"
+#include "core/wld/WLDData.h"
+#include "core/wld/WLDFragment.h"
+#include "core/wld/WLDFragmentTable.h"
+#include "programs/tarvane-assets/FragmentSummary.h"
+#include "programs/tarvane-assets/StderrCapture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <memory>
+
+namespace {
+
+const char PROGRAM[] = "tarvane-assets";
+
+const char HELP[] = "Usage: tarvane-assets COMMAND ARGUMENTS\n"
+                    "Inspects asset archives (.s3d) and world files (.wld).\n"
+                    "\n"
+                    "Commands:\n"
+                    "  list ARCHIVE\n"
+                    "      One line per name of the archive's name list, in stored order: the\n"
+                    "      uncompressed size, a tab, the name. A name without data shows \"-\".\n"
+                    "  extract ARCHIVE NAME [-o FILE]\n"
+                    "      Writes the exact uncompressed bytes of the named file to FILE, or to\n"
+                    "      standard output.\n"
+                    "  wld SOURCE [--fragments]\n"
+                    "      SOURCE is a .wld file or ARCHIVE:NAME. Prints \"fragments: N\", then\n"
+                    "      one line per kind present: 0xKK, a tab, the class, a tab, the count.\n"
+                    "      Fragments of kind 64 or more are not loaded; when there are any, a\n"
+                    "      line \"-<TAB>(kind 64 or more)<TAB>count\" follows.\n"
+                    "      With --fragments, one line per fragment follows: ID, a tab, 0xKK, a\n"
+                    "      tab, the name (empty without one) and, for fragments of a class of\n"
+                    "      their own, a tab and a summary of their content. A fragment that was\n"
+                    "      not loaded shows \"-\" for its kind, an empty name and the summary\n"
+                    "      \"skipped: kind 64 or more\".\n"
+                    "  --help\n"
+                    "      Shows this text.\n"
+                    "\n"
+                    "Control characters and backslashes in names print as \\xNN and \\\\.\n"
+                    "Failures print one line to standard error and exit with a non-zero code.\n";
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// Names come from the files: keep each on one line and its tabs out of the
+// columns.
+QString printable(const QString &name)
+{
+    QString text;
+    text.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('\\')) {
+            text += QLatin1String("\\\\");
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+QString kindText(unsigned int kind)
+{
+    return QStringLiteral("0x%1").arg(kind, 2, 16, QLatin1Char('0'));
+}
+
+QString withDetail(const QString &problem, const QString &detail)
+{
+    return detail.isEmpty() ? problem : problem + QLatin1String(": ") + detail;
+}
+
+} // namespace
+
+AssetTool::AssetTool(QIODevice *out, QIODevice *err) : m_out(out), m_err(err) {}
+
+int AssetTool::run(const QStringList &arguments)
+{
+    QStringList operands;
+    QString outputPath;
+    bool hasOutput = false;
+    bool listFragments = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            return help();
+        }
+        if (argument == QLatin1String("-o")) {
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
+                return usage(QStringLiteral("option '-o' needs a file name"));
+            }
+            outputPath = arguments.at(++i);
+            hasOutput = true;
+        } else if (argument == QLatin1String("--fragments")) {
+            listFragments = true;
+        } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            return usage(QStringLiteral("unknown option ") + quoted(argument));
+        } else {
+            operands.append(argument);
+        }
+    }
+    if (operands.isEmpty()) {
+        return usage(QStringLiteral("no command given"));
+    }
+    const QString command = operands.takeFirst();
+    if (command != QLatin1String("extract") && hasOutput) {
+        return usage(QStringLiteral("option '-o' belongs to the command 'extract'"));
+    }
+    if (command != QLatin1String("wld") && listFragments) {
+        return usage(QStringLiteral("option '--fragments' belongs to the command 'wld'"));
+    }
+    if (command == QLatin1String("list")) {
+        return list(operands);
+    }
+    if (command == QLatin1String("extract")) {
+        return extract(operands, outputPath);
+    }
+    if (command == QLatin1String("wld")) {
+        return wld(operands, listFragments);
+    }
+    return usage(QStringLiteral("unknown command ") + quoted(command));
+}
+
+int AssetTool::list(const QStringList &operands)
+{
+    if (operands.size() != 1) {
+        return usage(QStringLiteral("'list' takes one archive"));
+    }
+    std::unique_ptr<PFSArchive> archive(openArchive(operands.at(0)));
+    if (!archive) {
+        return RESULT_FAILURE;
+    }
+    for (const QString &name : archive->files()) {
+        PFSEntry entry;
+        const QString size =
+            archive->findEntry(name, &entry) ? QString::number(entry.size) : QStringLiteral("-");
+        write(size + QLatin1Char('\t') + printable(name) + QLatin1Char('\n'));
+    }
+    return RESULT_OK;
+}
+
+int AssetTool::extract(const QStringList &operands, const QString &outputPath)
+{
+    if (operands.size() != 2) {
+        return usage(QStringLiteral("'extract' takes an archive and a name"));
+    }
+    const QString &archivePath = operands.at(0);
+    const QString &name = operands.at(1);
+    std::unique_ptr<PFSArchive> archive(openArchive(archivePath));
+    if (!archive) {
+        return RESULT_FAILURE;
+    }
+    if (!archive->files().contains(name)) {
+        return fail(quoted(name) + QLatin1String(" is not in the archive ") + quoted(archivePath));
+    }
+    if (!archive->findEntry(name, nullptr)) {
+        return fail(quoted(name) + QLatin1String(" is listed but has no contents in the archive ") +
+                    quoted(archivePath));
+    }
+    const QByteArray data = archive->unpackFile(name);
+    if (outputPath.isEmpty()) {
+        if (m_out->write(data) != data.size()) {
+            return fail(QStringLiteral("cannot write to standard output"));
+        }
+        return RESULT_OK;
+    }
+    QFile file(outputPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
+        !file.flush()) {
+        return fail(
+            withDetail(QStringLiteral("cannot write ") + quoted(outputPath), file.errorString()));
+    }
+    return RESULT_OK;
+}
+
+int AssetTool::wld(const QStringList &operands, bool listFragments)
+{
+    if (operands.size() != 1) {
+        return usage(QStringLiteral("'wld' takes one source"));
+    }
+    std::unique_ptr<WLDData> data(loadWld(operands.at(0)));
+    if (!data) {
+        return RESULT_FAILURE;
+    }
+    const QList<WLDFragment *> &fragments = data->fragments();
+    const WLDFragmentTable *table = data->table();
+    write(QStringLiteral("fragments: %1\n").arg(fragments.size()));
+    for (unsigned int kind = 0; kind < WLDData::MAX_FRAGMENT_KINDS; ++kind) {
+        const unsigned int count = table->count(kind);
+        if (count > 0) {
+            write(kindText(kind) + QLatin1Char('\t') +
+                  QLatin1String(WLDFragmentTable::className(kind)) + QLatin1Char('\t') +
+                  QString::number(count) + QLatin1Char('\n'));
+        }
+    }
+    const int skipped = fragments.count(nullptr);
+    if (skipped > 0) {
+        write(QStringLiteral("-\t(kind 64 or more)\t%1\n").arg(skipped));
+    }
+    if (!listFragments) {
+        return RESULT_OK;
+    }
+    for (int id = 0; id < fragments.size(); ++id) {
+        const WLDFragment *fragment = fragments.at(id);
+        QString line = QString::number(id) + QLatin1Char('\t');
+        if (!fragment) {
+            line += QLatin1String("-\t\tskipped: kind 64 or more");
+        } else {
+            line += kindText(fragment->kind()) + QLatin1Char('\t') + printable(fragment->name());
+            const bool typed =
+                qstrcmp(WLDFragmentTable::className(fragment->kind()), "WLDFragment") != 0;
+            const QString summary = typed ? fragmentSummary(fragment) : QString();
+            if (!summary.isEmpty()) {
+                line += QLatin1Char('\t') + summary;
+            }
+        }
+        write(line + QLatin1Char('\n'));
+    }
+    return RESULT_OK;
+}
+
+int AssetTool::help()
+{
+    write(QLatin1String(HELP));
+    return RESULT_OK;
+}
+
+PFSArchive *AssetTool::openArchive(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        fail(QStringLiteral("no such file ") + quoted(path));
+        return nullptr;
+    }
+    StderrCapture capture;
+    std::unique_ptr<PFSArchive> archive(new PFSArchive(path));
+    const QString detail = capture.finish();
+    if (!archive->isOpen()) {
+        fail(withDetail(QStringLiteral("cannot open the archive ") + quoted(path), detail));
+        return nullptr;
+    }
+    return archive.release();
+}
+
+WLDData *AssetTool::loadWld(const QString &source)
+{
+    if (QFileInfo(source).isFile()) {
+        StderrCapture capture;
+        WLDData *data = WLDData::fromFile(source);
+        const QString detail = capture.finish();
+        if (!data) {
+            fail(
+                withDetail(QStringLiteral("cannot load the world file ") + quoted(source), detail));
+        }
+        return data;
+    }
+    const int colon = source.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        fail(QStringLiteral("no such file ") + quoted(source));
+        return nullptr;
+    }
+    const QString archivePath = source.left(colon);
+    const QString name = source.mid(colon + 1);
+    std::unique_ptr<PFSArchive> archive(openArchive(archivePath));
+    if (!archive) {
+        return nullptr;
+    }
+    if (!archive->files().contains(name)) {
+        fail(quoted(name) + QLatin1String(" is not in the archive ") + quoted(archivePath));
+        return nullptr;
+    }
+    StderrCapture capture;
+    WLDData *data = WLDData::fromArchive(archive.get(), name);
+    const QString detail = capture.finish();
+    if (!data) {
+        fail(withDetail(QStringLiteral("cannot load the world file ") + quoted(source), detail));
+    }
+    return data;
+}
+
+int AssetTool::usage(const QString &problem)
+{
+    report(problem + QLatin1String(" (see 'tarvane-assets --help')"));
+    return RESULT_USAGE;
+}
+
+int AssetTool::fail(const QString &problem)
+{
+    report(problem);
+    return RESULT_FAILURE;
+}
+
+void AssetTool::report(const QString &problem)
+{
+    m_err->write(
+        (QLatin1String(PROGRAM) + QLatin1String(": ") + problem + QLatin1Char('\n')).toUtf8());
+}
+
+void AssetTool::write(const QString &text)
+{
+    m_out->write(text.toUtf8());
+}
