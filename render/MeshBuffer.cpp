@@ -1,0 +1,105 @@
+#include "render/MeshBuffer.h"
+
+#include "render/Material.h"
+#include "render/MaterialArray.h"
+#include "render/MeshData.h"
+#include "render/RenderContext.h"
+
+MeshBuffer::~MeshBuffer()
+{
+    clear(nullptr);
+}
+
+MeshData *MeshBuffer::createMesh(unsigned groupCount)
+{
+    auto *mesh = new MeshData(this, groupCount);
+    meshes.append(mesh);
+    return mesh;
+}
+
+void MeshBuffer::addMaterialGroups(MeshData *mesh)
+{
+    for (unsigned i = 0; i < mesh->groupCount; i++) {
+        MaterialGroup group = mesh->matGroups[i];
+        group.offset += mesh->indexSegment.offset;
+        matGroups.append(group);
+    }
+}
+
+void MeshBuffer::upload(RenderContext *ctx)
+{
+    vertexBufferSize = unsigned(vertices.size()) * sizeof(Vertex);
+    indexBufferSize = unsigned(indices.size()) * sizeof(uint32_t);
+    vertexBuffer = ctx ? ctx->createBuffer(vertices.constData(), vertexBufferSize) : 0;
+    indexBuffer = ctx ? ctx->createBuffer(indices.constData(), indexBufferSize) : 0;
+    uploaded = true;
+}
+
+void MeshBuffer::clearVertices()
+{
+    vertices.clear();
+    vertices.squeeze();
+}
+
+void MeshBuffer::clearIndices()
+{
+    indices.clear();
+    indices.squeeze();
+}
+
+void MeshBuffer::clearColors()
+{
+    colors.clear();
+    colors.squeeze();
+}
+
+void MeshBuffer::updateTexCoords(MaterialArray *array, const MaterialGroup *groups,
+                                 unsigned groupCount, unsigned indexBase, bool useMap)
+{
+    const unsigned indexCount = unsigned(indices.size());
+    const unsigned vertexCount = unsigned(vertices.size());
+    for (unsigned g = 0; g < groupCount; g++) {
+        const MaterialGroup &group = groups[g];
+        Material *material = array ? array->material(group.material) : nullptr;
+        float layer = float(group.material + 1);
+        float su = 1.0f;
+        float sv = 1.0f;
+        if (!useMap && material) {
+            layer = float(material->subTexture());
+            // Before the array's layer size is known there is nothing to scale against.
+            if (array->maxWidth() > 0)
+                su = float(material->width()) / float(array->maxWidth());
+            if (array->maxHeight() > 0)
+                sv = float(material->height()) / float(array->maxHeight());
+        }
+        for (unsigned j = 0; j < group.count; j++) {
+            uint64_t at = uint64_t(indexBase) + group.offset + j;
+            if (at >= indexCount)
+                break;
+            if (indices[int(at)] >= vertexCount)
+                continue;
+            Vertex &v = vertices[int(indices[int(at)])];
+            if (v.texCoords.z != 0.0f)
+                continue;
+            v.texCoords.x *= su;
+            v.texCoords.y *= sv;
+            v.texCoords.z = layer;
+        }
+    }
+}
+
+void MeshBuffer::clear(RenderContext *ctx)
+{
+    qDeleteAll(meshes);
+    meshes.clear();
+    meshes.squeeze();
+    clearVertices();
+    clearIndices();
+    clearColors();
+    if (uploaded && ctx && ctx->isValid()) {
+        ctx->freeBuffers(&vertexBuffer, 1);
+        ctx->freeBuffers(&indexBuffer, 1);
+        ctx->freeBuffers(&colorBuffer, 1);
+    }
+    uploaded = false;
+}

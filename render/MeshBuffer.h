@@ -1,0 +1,53 @@
+#ifndef TARVANE_RENDER_MESHBUFFER_H
+#define TARVANE_RENDER_MESHBUFFER_H
+
+#include "render/MaterialGroup.h"
+#include "render/Vertex.h"
+
+#include <QVector>
+
+#include <cstdint>
+
+class MaterialArray;
+class MeshData;
+class RenderContext;
+
+// Vertices, indices and instance colours of many meshes, drawn from static buffer objects
+// once uploaded, otherwise from the lists in main memory.
+class MeshBuffer
+{
+public:
+    MeshBuffer() = default;
+    ~MeshBuffer();
+    MeshBuffer(const MeshBuffer &) = delete;
+    MeshBuffer &operator=(const MeshBuffer &) = delete;
+
+    // The buffer owns the new mesh; the caller fills its segments and groups.
+    MeshData *createMesh(unsigned groupCount);
+    // Appends the mesh's groups to matGroups with absolute index offsets.
+    void addMaterialGroups(MeshData *mesh);
+    void upload(RenderContext *ctx);
+    void clearVertices();
+    void clearIndices();
+    void clearColors();
+    // Assigns each vertex used by the groups its layer (or slot) and scale, once.
+    void updateTexCoords(MaterialArray *array, const MaterialGroup *groups, unsigned groupCount,
+                         unsigned indexBase, bool useMap);
+    // Frees the meshes and lists, and the buffer objects when ctx is valid; matGroups stays.
+    void clear(RenderContext *ctx);
+
+    QVector<Vertex> vertices;
+    QVector<uint32_t> indices;
+    QVector<uint32_t> colors;
+    QVector<MaterialGroup> matGroups;
+    QVector<MeshData *> meshes;
+    unsigned vertexBuffer = 0;
+    unsigned indexBuffer = 0;
+    unsigned colorBuffer = 0;
+    unsigned vertexBufferSize = 0;
+    unsigned indexBufferSize = 0;
+    unsigned colorBufferSize = 0;
+    bool uploaded = false;
+};
+
+#endif

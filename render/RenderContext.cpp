@@ -1,0 +1,349 @@
+#include "render/RenderContext.h"
+
+#include "render/RenderProgram.h"
+#include "render/TextureSkinningProgram.h"
+#include "render/UniformSkinningProgram.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+
+struct RenderContextPrivate
+{
+    bool valid = false;
+    int width = 0;
+    int height = 0;
+    RenderContext::MatrixMode matrixMode = RenderContext::ModelView;
+    matrix4 matrices[2];
+    QVector<matrix4> matrixStacks[2];
+    RenderProgram *programs[3] = {nullptr, nullptr, nullptr};
+    unsigned currentProgram = 0;
+    QVector<FrameStat *> stats;
+    int gpuTimerCount = 0;
+    FrameStat *frameStat = nullptr;
+    FrameStat *clearStat = nullptr;
+    FrameStat *drawCallsStat = nullptr;
+    FrameStat *textureBindsStat = nullptr;
+
+    matrix4 &current() { return matrices[matrixMode]; }
+};
+
+RenderContext::RenderContext() : d(std::make_unique<RenderContextPrivate>()) {}
+
+RenderContext::~RenderContext()
+{
+    if (d->valid) {
+        deleteStat(d->clearStat);
+        deleteStat(d->frameStat);
+        deleteStat(d->textureBindsStat);
+        deleteStat(d->drawCallsStat);
+    }
+    deletePrograms();
+}
+
+void RenderContext::deletePrograms()
+{
+    for (RenderProgram *&program : d->programs) {
+        delete program;
+        program = nullptr;
+    }
+}
+
+bool RenderContext::init()
+{
+    if (d->valid)
+        return true;
+    GLenum err = glewInit();
+    if (err != GLEW_OK) {
+        fprintf(stderr, "GLEW Error: %s", reinterpret_cast<const char *>(glewGetErrorString(err)));
+        return false;
+    }
+    if (!GLEW_VERSION_2_0) {
+        fprintf(stderr, "OpenGL 2.0 features not available.");
+        return false;
+    }
+
+    d->programs[BasicShader] = new RenderProgram(this);
+    d->programs[SkinningUniformShader] = new UniformSkinningProgram(this);
+    d->programs[SkinningTextureShader] = new TextureSkinningProgram(this);
+    static const char *const vertexFiles[3] = {"vertex.glsl", "vertex_skinned_uniform.glsl",
+                                               "vertex_skinned_texture.glsl"};
+    for (int i = 0; i < 3; i++) {
+        if (!d->programs[i]->load(vertexFiles[i], "fragment.glsl")) {
+            // All three go, so that nothing leaks and a later init starts afresh.
+            deletePrograms();
+            return false;
+        }
+    }
+
+    d->valid = true;
+    d->drawCallsStat = createStat("Draw calls", FrameStat::Counter);
+    d->textureBindsStat = createStat("Texture binds", FrameStat::Counter);
+    d->frameStat = createStat("Frame (ms)", FrameStat::WallTime);
+    d->clearStat = createStat("Clear (ms)", FrameStat::WallTime);
+    return true;
+}
+
+bool RenderContext::isValid() const
+{
+    return d->valid;
+}
+
+RenderProgram *RenderContext::programByID(Shader id) const
+{
+    if (!d->valid || id < BasicShader || id > SkinningTextureShader)
+        return nullptr;
+    return d->programs[id];
+}
+
+void RenderContext::setCurrentProgram(RenderProgram *program)
+{
+    unsigned name = program ? program->program() : 0;
+    if (d->valid && name != d->currentProgram) {
+        glUseProgram(name);
+        d->currentProgram = name;
+    }
+}
+
+void RenderContext::setMatrixMode(MatrixMode mode)
+{
+    d->matrixMode = mode;
+}
+
+int RenderContext::width() const
+{
+    return d->width;
+}
+
+int RenderContext::height() const
+{
+    return d->height;
+}
+
+float RenderContext::aspectRatio() const
+{
+    if (d->height <= 0)
+        return 0.0f;
+    return float(d->width) / float(d->height);
+}
+
+void RenderContext::setupViewport(int w, int h)
+{
+    d->width = w;
+    d->height = h;
+    glViewport(0, 0, w, h);
+}
+
+void RenderContext::setDepthWrite(bool enabled)
+{
+    glDepthMask(enabled ? GL_TRUE : GL_FALSE);
+}
+
+void RenderContext::loadIdentity()
+{
+    d->current().setIdentity();
+}
+
+void RenderContext::multiplyMatrix(const matrix4 &m)
+{
+    d->current() = d->current() * m;
+}
+
+void RenderContext::translate(const vec3 &v)
+{
+    multiplyMatrix(matrix4::translate(v));
+}
+
+void RenderContext::translate(float dx, float dy, float dz)
+{
+    multiplyMatrix(matrix4::translate(dx, dy, dz));
+}
+
+void RenderContext::rotateX(float angle)
+{
+    multiplyMatrix(matrix4::rotate(angle, 1.0f, 0.0f, 0.0f));
+}
+
+void RenderContext::rotateY(float angle)
+{
+    multiplyMatrix(matrix4::rotate(angle, 0.0f, 1.0f, 0.0f));
+}
+
+void RenderContext::rotateZ(float angle)
+{
+    multiplyMatrix(matrix4::rotate(angle, 0.0f, 0.0f, 1.0f));
+}
+
+void RenderContext::rotate(const vec4 &q)
+{
+    multiplyMatrix(matrix4::rotate(q));
+}
+
+void RenderContext::scale(float sx, float sy, float sz)
+{
+    multiplyMatrix(matrix4::scale(sx, sy, sz));
+}
+
+void RenderContext::pushMatrix()
+{
+    d->matrixStacks[d->matrixMode].append(d->current());
+}
+
+void RenderContext::popMatrix()
+{
+    QVector<matrix4> &stack = d->matrixStacks[d->matrixMode];
+    if (stack.isEmpty())
+        return;
+    d->current() = stack.takeLast();
+}
+
+matrix4 RenderContext::currentMatrix() const
+{
+    return d->matrices[d->matrixMode];
+}
+
+matrix4 &RenderContext::matrix(MatrixMode mode)
+{
+    return d->matrices[mode];
+}
+
+const matrix4 &RenderContext::matrix(MatrixMode mode) const
+{
+    return d->matrices[mode];
+}
+
+const QVector<FrameStat *> &RenderContext::stats() const
+{
+    return d->stats;
+}
+
+FrameStat *RenderContext::createStat(QString name, FrameStat::Type type)
+{
+    if (!d->valid)
+        return nullptr;
+    auto *stat = new FrameStat(std::move(name), 64, type);
+    d->stats.append(stat);
+    if (stat->type() == FrameStat::GPUTime)
+        d->gpuTimerCount++;
+    return stat;
+}
+
+void RenderContext::deleteStat(FrameStat *stat)
+{
+    int index = d->stats.indexOf(stat);
+    if (!stat || index < 0)
+        return;
+    if (stat->type() == FrameStat::GPUTime)
+        d->gpuTimerCount--;
+    d->stats.remove(index);
+    delete stat;
+}
+
+bool RenderContext::beginFrame(const vec4 &clearColor)
+{
+    if (!d->valid)
+        return false;
+    d->frameStat->beginTime();
+    d->currentProgram = 0;
+    RenderProgram *basic = d->programs[BasicShader];
+    bool ok = basic && basic->loaded();
+    glPushAttrib(GL_ENABLE_BIT);
+    if (ok) {
+        glUseProgram(basic->program());
+        d->currentProgram = basic->program();
+    }
+    glEnable(GL_DEPTH_TEST);
+    d->matrixMode = ModelView;
+    pushMatrix();
+    loadIdentity();
+    if (ok)
+        glClearColor(clearColor.x, clearColor.y, clearColor.z, clearColor.w);
+    else
+        glClearColor(0.6f, 0.2f, 0.2f, 1.0f);
+    d->clearStat->beginTime();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    d->clearStat->endTime();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    return ok;
+}
+
+void RenderContext::endFrame()
+{
+    if (!d->valid)
+        return;
+    int drawCalls = 0;
+    int textureBinds = 0;
+    for (RenderProgram *program : d->programs) {
+        if (!program)
+            continue;
+        drawCalls += program->drawCalls();
+        textureBinds += program->textureBinds();
+        program->resetFrameStats();
+    }
+    d->drawCallsStat->setCurrent(float(drawCalls));
+    d->textureBindsStat->setCurrent(float(textureBinds));
+    d->matrixMode = ModelView;
+    popMatrix();
+    if (d->currentProgram != 0) {
+        glUseProgram(0);
+        d->currentProgram = 0;
+    }
+    glPopAttrib();
+    glCullFace(GL_BACK);
+    if (d->gpuTimerCount > 0)
+        glFinish();
+    d->frameStat->endTime();
+    for (FrameStat *stat : d->stats)
+        stat->next();
+}
+
+unsigned RenderContext::createBuffer(const void *data, unsigned size)
+{
+    if (!d->valid)
+        return 0;
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glBufferData(GL_ARRAY_BUFFER, size, data, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return name;
+}
+
+// The entry points exist only after init, hence the validity checks below.
+void RenderContext::freeBuffers(unsigned *names, int count)
+{
+    if (!names || count <= 0 || !d->valid)
+        return;
+    glDeleteBuffers(count, names);
+    for (int i = 0; i < count; i++)
+        names[i] = 0;
+}
+
+void RenderContext::freeTexture(unsigned name)
+{
+    if (d->valid && name != 0)
+        glDeleteTextures(1, &name);
+}
+
+void *RenderContext::createFence()
+{
+    if (!d->valid)
+        return nullptr;
+    return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void RenderContext::deleteFence(void *fence)
+{
+    if (d->valid && fence)
+        glDeleteSync(static_cast<GLsync>(fence));
+}
+
+bool RenderContext::isFenceSignaled(void *fence)
+{
+    if (!d->valid || !fence)
+        return false;
+    GLint status = GL_UNSIGNALED;
+    glGetSynciv(static_cast<GLsync>(fence), GL_SYNC_STATUS, 1, nullptr, &status);
+    return status == GL_SIGNALED;
+}

@@ -1,0 +1,142 @@
+#ifndef TARVANE_RENDER_RENDERPROGRAM_H
+#define TARVANE_RENDER_RENDERPROGRAM_H
+
+#include "core/math/Matrix4.h"
+#include "core/math/Vectors.h"
+#include "render/MeshDataGL2.h"
+
+#include <QString>
+
+class AABox;
+class BoneTransform;
+class Frustum;
+class Material;
+class MaterialArray;
+class MaterialMap;
+class MeshBuffer;
+class RenderContext;
+struct BufferSegment;
+struct FogParams;
+struct MaterialGroup;
+
+// One linked GLSL program and what it needs to draw mesh buffers with material arrays.
+// Meshes with bones are skinned on the CPU by this class, in the shader by its subclasses.
+class RenderProgram
+{
+public:
+    enum LightingMode
+    {
+        NO_LIGHTING = 0,
+        BAKED_LIGHTING = 1,
+        DEBUG_VERTEX_COLOR = 2,
+        DEBUG_TEX_FACTOR = 3,
+        DEBUG_DIFFUSE = 4
+    };
+
+    static const int MAX_BONES = 256;
+
+    explicit RenderProgram(RenderContext *ctx);
+    virtual ~RenderProgram();
+    RenderProgram(const RenderProgram &) = delete;
+    RenderProgram &operator=(const RenderProgram &) = delete;
+
+    // Compiles and links the two source files; false when already linked.
+    bool load(QString vertexFile, QString fragmentFile);
+    bool loaded() const { return m_program != 0; }
+    bool current() const;
+    unsigned program() const { return m_program; }
+
+    int drawCalls() const { return m_drawCalls; }
+    int textureBinds() const { return m_textureBinds; }
+    void resetFrameStats();
+
+    void setModelViewMatrix(const matrix4 &m);
+    void setProjectionMatrix(const matrix4 &m);
+    void setAmbientLight(vec4 light);
+    void setLightingMode(LightingMode mode);
+    void setFogParams(const FogParams &fog);
+    void setMaterialMap(MaterialArray *array, MaterialMap *map);
+    void setBoneTransforms(const BoneTransform *bones, int count);
+
+    virtual void beginDrawMesh(const MeshBuffer *buffer, MaterialArray *materials,
+                               const BoneTransform *bones, unsigned boneCount);
+    virtual void drawMesh();
+    // Instance j uses matrices[j] and, when colorSegments is given, the colours colorSegments[j].
+    virtual void drawMeshBatch(const matrix4 *matrices, const BufferSegment *colorSegments,
+                               unsigned count);
+    virtual void endDrawMesh();
+
+    void drawBox(const AABox &box);
+    void drawFrustum(const Frustum &frustum);
+
+protected:
+    enum AttributeID
+    {
+        A_POSITION = 0,
+        A_NORMAL = 1,
+        A_TEX_COORDS = 2,
+        A_COLOR = 3,
+        A_BONE_INDEX = 4,
+        A_MODELVIEW_MATRIX = 5,
+        A_MAX = 6
+    };
+
+    enum UniformID
+    {
+        U_MODELVIEW_MATRIX = 0,
+        U_PROJECTION_MATRIX = 1,
+        U_AMBIENT_LIGHT = 2,
+        U_HAS_TEXTURE = 3,
+        U_MAT_TEXTURE = 4,
+        U_MAP_MATERIAL_SLOTS = 5,
+        U_MATERIAL_SLOT_MAP = 6,
+        U_LIGHTING_MODE = 7,
+        U_FOG_START = 8,
+        U_FOG_END = 9,
+        U_FOG_DENSITY = 10,
+        U_FOG_COLOR = 11,
+        U_MAX = 12
+    };
+
+    // Capability checks after linking.
+    virtual bool init();
+    virtual void beginSkinMesh();
+    virtual void endSkinMesh();
+
+    bool compileProgram(QString vertexFile, QString fragmentFile);
+    static unsigned loadShader(QString path, unsigned type);
+    void uploadVertexAttributes(const MeshBuffer *buffer);
+    void enableVertexAttribute(int id, int offset = 0);
+    void disableVertexAttribute(int id, int offset = 0);
+    void beginApplyMaterial(MaterialArray *array, Material *material);
+    void endApplyMaterial(MaterialArray *array, Material *material);
+    void drawMaterialGroup(const MaterialGroup &group);
+    void bindColorBuffer(const BufferSegment *segments, int index, bool &bound);
+    void createCube();
+    void uploadCube();
+
+    RenderContext *m_context;
+    unsigned m_vertexShader = 0;
+    unsigned m_fragmentShader = 0;
+    unsigned m_program = 0;
+    int m_attributes[A_MAX];
+    int m_uniforms[U_MAX];
+    // Two per bone: translation, then rotation quaternion.
+    vec4 *m_bones;
+    MeshDataGL2 m_meshData;
+    int m_drawCalls = 0;
+    int m_textureBinds = 0;
+    bool m_projectionSet = false;
+    bool m_blendEnabled = false;
+    bool m_blending = false;
+    bool m_blendStateKnown = false;
+    MeshBuffer *m_cube = nullptr;
+    MaterialArray *m_cubeMaterials = nullptr;
+
+private:
+    void fillCube(const vec3 corners[8]);
+    void drawCube();
+    void applyMaterial(Material *material);
+};
+
+#endif

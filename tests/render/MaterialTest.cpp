@@ -1,0 +1,396 @@
+#include "render/Material.h"
+#include "DDSBuilder.h"
+#include "RenderFixture.h"
+#include "render/MaterialArray.h"
+#include "render/MaterialMap.h"
+#include "render/TextureUpload.h"
+
+#include <GL/glew.h>
+
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace {
+
+Rgba bytesAt(const QImage &image, int x, int y)
+{
+    const uchar *p = image.constScanLine(y) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// Every pixel of a decoded block, as red, green, blue, alpha bytes in memory.
+void expectBlock(const QImage &image, const Rgba expected[16], int bx = 0)
+{
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(bytesAt(image, bx * 4 + i % 4, i / 4), expected[i]) << "pixel " << i;
+}
+
+TEST(DDSTest, DecodesDXT1InBothColourModes)
+{
+    // Four-colour mode: red (31, 0, 0) above blue (0, 0, 31); one-third steps are rounded.
+    const int codes[16] = {0, 1, 2, 3, 3, 2, 1, 0, 0, 0, 1, 1, 2, 2, 3, 3};
+    const Rgba red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+    const Rgba third = {170, 0, 85, 255}, twoThirds = {85, 0, 170, 255};
+    const Rgba four[4] = {red, blue, third, twoThirds};
+    // Three-colour mode: green (0, 32, 0) not above white; code 2 is the rounded mean and
+    // code 3 transparent white.
+    const Rgba green = {0, 130, 0, 255}, white = {255, 255, 255, 255};
+    const Rgba three[4] = {green, white, {128, 193, 128, 255}, {255, 255, 255, 0}};
+
+    QByteArray blocks = dds::colourBlock(dds::rgb565(31, 0, 0), dds::rgb565(0, 0, 31), codes) +
+                        dds::colourBlock(dds::rgb565(0, 32, 0), dds::rgb565(31, 63, 31), codes);
+    QByteArray file = dds::file(8, 4, "DXT1", blocks);
+    QImage image;
+    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), image));
+    ASSERT_EQ(image.size(), QSize(8, 4));
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+    Rgba expected[16];
+    for (int i = 0; i < 16; i++)
+        expected[i] = four[codes[i]];
+    expectBlock(image, expected, 0);
+    for (int i = 0; i < 16; i++)
+        expected[i] = three[codes[i]];
+    expectBlock(image, expected, 1);
+
+    // Equal end points are three-colour mode too: code 3 is transparent.
+    const int allThree[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0};
+    file = dds::file(4, 4, "DXT1", dds::colourBlock(0x1234, 0x1234, allThree));
+    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), image));
+    EXPECT_EQ(bytesAt(image, 0, 0)[3], 0);
+    EXPECT_EQ(bytesAt(image, 3, 3)[3], 255);
+}
+
+TEST(DDSTest, DecodesDXT5AlphaInBothModes)
+{
+    // Codes 0 … 7 and back; the colour block is four-colour mode even with c0 <= c1.
+    const int alphaCodes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0};
+    const int colourCodes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    // a0 > a1: eight values; a0 <= a1: six values plus 0 and 255.
+    const int eight[8] = {200, 100, 185, 171, 157, 142, 128, 114};
+    const int six[8] = {100, 200, 120, 140, 160, 180, 0, 255};
+    const QByteArray colour =
+        dds::colourBlock(dds::rgb565(0, 0, 31), dds::rgb565(31, 0, 0), colourCodes);
+    QByteArray blocks = dds::alphaBlock(200, 100, alphaCodes) + colour +
+                        dds::alphaBlock(100, 200, alphaCodes) + colour;
+    QByteArray file = dds::file(8, 4, "DXT5", blocks);
+    QImage image;
+    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), image));
+    Rgba expected[16];
+    for (int i = 0; i < 16; i++)
+        expected[i] = {85, 0, 170, eight[alphaCodes[i]]};
+    expectBlock(image, expected, 0);
+    for (int i = 0; i < 16; i++)
+        expected[i] = {85, 0, 170, six[alphaCodes[i]]};
+    expectBlock(image, expected, 1);
+}
+
+TEST(DDSTest, RejectsMalformedFiles)
+{
+    const QByteArray good = dds::solidDXT1(8, 8, 0xffff);
+    auto patched = [&](int offset, uint32_t value) {
+        QByteArray out = good;
+        dds::putU32(out, offset, value);
+        return out;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"shorter than the header", good.left(127)},
+        {"bad magic", patched(0, 0x20534444u + 1)},
+        {"header size", patched(4, 120)},
+        {"flags without a linear size", patched(8, 0x1 | 0x1000)},
+        {"linear size beyond the file", patched(20, uint32_t(good.size()))},
+        {"width not a multiple of 4", dds::file(6, 8, "DXT1", QByteArray(48, '\0'))},
+        {"zero height", dds::file(8, 0, "DXT1", QByteArray(32, '\0'))},
+        {"blocks beyond the file", patched(16, 4096)},
+        {"huge size, few bytes", patched(12, 0x40000000u)},
+        {"unknown format", dds::file(8, 8, "DXT3", QByteArray(64, '\0'))},
+        {"no four-character code", patched(80, 0x40)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image;
+        EXPECT_FALSE(Material::loadTextureDDS(c.file.constData(), unsigned(c.file.size()), image));
+        EXPECT_TRUE(image.isNull());
+    }
+    QImage image;
+    EXPECT_FALSE(Material::loadTextureDDS(nullptr, 0, image));
+    EXPECT_TRUE(Material::loadTextureDDS(good.constData(), unsigned(good.size()), image));
+}
+
+TEST(MaterialMapTest, MapsAndOffsetsSlots)
+{
+    MaterialMap map;
+    map.resize(2);
+    map.setMappingAt(0, 7);
+    map.setMappingAt(1, 9);
+    map.setOffsetAt(1, 3);
+    map.resize(4);
+    EXPECT_EQ(map.count(), 4u);
+    const unsigned mappings[4] = {7, 9, 2, 3};
+    const unsigned offsets[4] = {0, 3, 0, 0};
+    for (unsigned i = 0; i < 4; i++) {
+        EXPECT_EQ(map.mappings()[i], mappings[i]);
+        EXPECT_EQ(map.offsets()[i], offsets[i]);
+    }
+    EXPECT_EQ(map.mappingAt(40), 40u);
+    EXPECT_EQ(map.offsetAt(40), 0u);
+    MaterialMap copy = map;
+    map.clear();
+    EXPECT_EQ(map.count(), 0u);
+    EXPECT_EQ(copy.mappingAt(1), 9u);
+}
+
+// The packing of a task without GL: layer sizes, levels, repetition, row order, channels.
+class TextureUploadTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { qDeleteAll(m_materials); }
+
+    Material *add(Material *material)
+    {
+        m_materials.append(material);
+        return material;
+    }
+
+    QVector<Material *> m_materials;
+};
+
+TEST_F(TextureUploadTest, SmallImagesRepeatAndSetTheMipmapDepth)
+{
+    add(makeMaterial({solidImage(256, 256, qRgb(1, 2, 3))}));
+    QImage small(64, 64, QImage::Format_ARGB32);
+    small.fill(qRgb(10, 20, 30));
+    small.setPixel(0, 0, qRgb(200, 0, 0)); // top left
+    add(makeMaterial({small}));
+    Material *used = add(makeMaterial({solidImage(512, 512, qRgb(0, 0, 0))}));
+    used->setTexture(77);
+    add(nullptr);
+
+    TextureUpload task(false);
+    task.prepare(m_materials);
+    EXPECT_EQ(task.maxWidth(), 256);
+    EXPECT_EQ(task.maxHeight(), 256);
+    EXPECT_EQ(task.layerCount(), 2) << "a material with a texture adds no layers";
+    EXPECT_EQ(task.materials().size(), 3);
+    EXPECT_EQ(m_materials[1]->subTexture(), 2u);
+    EXPECT_EQ(used->subTexture(), 3u);
+    EXPECT_EQ(used->subTextureCount(), 0u);
+
+    // The small image reaches 1 × 1 at level 6.
+    ASSERT_EQ(task.maxLevel(), 6);
+    size_t offset = 0;
+    for (int i = 0; i <= 6; i++) {
+        EXPECT_EQ(task.levelWidths()[i], 256 >> i);
+        EXPECT_EQ(task.levelHeights()[i], 256 >> i);
+        EXPECT_EQ(task.levelOffsets()[i], offset);
+        EXPECT_EQ(task.levelSizes()[i], size_t(256 >> i) * size_t(256 >> i) * 2 * 4);
+        offset += task.levelSizes()[i];
+    }
+    EXPECT_EQ(task.pixelsSize(), offset);
+
+    task.run();
+    ASSERT_TRUE(task.isFinished());
+    const uint8_t *layer = task.pixels() + size_t(256) * 256 * 4;
+    // Bottom row first: the image's top-left pixel lands in row 63 of each repetition.
+    for (int ry = 0; ry < 4; ry++) {
+        for (int rx = 0; rx < 4; rx++) {
+            const uint8_t *p = layer + (size_t(ry * 64 + 63) * 256 + rx * 64) * 4;
+            EXPECT_EQ(Rgba({p[0], p[1], p[2], p[3]}), Rgba({0, 0, 200, 255}));
+            p = layer + (size_t(ry * 64) * 256 + rx * 64) * 4;
+            EXPECT_EQ(Rgba({p[0], p[1], p[2], p[3]}), Rgba({30, 20, 10, 255}));
+        }
+    }
+    // The last level is 4 × 4 per layer; the small image is 1 × 1 there, repeated 4 × 4.
+    const uint8_t *last = task.pixels() + task.levelOffsets()[6] + 4 * 4 * 4;
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(last[i * 4 + 3], 255) << i;
+}
+
+TEST_F(TextureUploadTest, DDSLayersKeepTheirRowsAndGetArrayByteOrder)
+{
+    // Red on the top row of blocks, blue on the bottom one.
+    const int codes[16] = {};
+    QByteArray file =
+        dds::file(4, 8, "DXT1",
+                  dds::colourBlock(dds::rgb565(31, 0, 0), dds::rgb565(31, 0, 0), codes) +
+                      dds::colourBlock(dds::rgb565(0, 0, 31), dds::rgb565(0, 0, 31), codes));
+    QImage decoded;
+    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), decoded));
+    add(makeMaterial({decoded}, true, Material::FromDDS));
+    QVector<QRgb> palette = {qRgb(0, 255, 0), qRgb(1, 2, 3)};
+    QImage indexed(4, 8, QImage::Format_Indexed8);
+    indexed.setColorTable(palette);
+    indexed.fill(0);
+    indexed.setPixel(0, 0, 1);
+    indexed.scanLine(0)[1] = 9; // beyond the table
+    add(makeMaterial({indexed}));
+    add(makeMaterial({QImage(4, 8, QImage::Format_RGB16)}));
+
+    TextureUpload task(false);
+    task.prepare(m_materials);
+    task.run();
+    auto at = [&](int layer, int x, int y) {
+        const uint8_t *p = task.pixels() + (size_t(layer) * 32 + y * 4 + x) * 4;
+        return Rgba({p[0], p[1], p[2], p[3]});
+    };
+    // Blue, green, red, alpha in memory for every layer.
+    EXPECT_EQ(at(0, 0, 0), Rgba({0, 0, 255, 255}));
+    EXPECT_EQ(at(0, 3, 7), Rgba({255, 0, 0, 255}));
+    EXPECT_EQ(at(1, 0, 7), Rgba({3, 2, 1, 255}));
+    EXPECT_EQ(at(1, 1, 7), Rgba({0, 0, 0, 0}));
+    EXPECT_EQ(at(1, 0, 0), Rgba({0, 255, 0, 255}));
+    EXPECT_EQ(at(2, 2, 2), Rgba({0, 0, 0, 0})) << "an unsupported format leaves its layer zero";
+}
+
+TEST(MaterialArrayTest, SlotTableAndArrayInfo)
+{
+    MaterialArray array;
+    array.setMaterial(0, makeMaterial({solidImage(256, 256, 0)}));
+    array.setMaterial(3, makeMaterial({solidImage(64, 64, 0), solidImage(64, 64, 0)}));
+    EXPECT_EQ(array.materials().size(), 4);
+    EXPECT_EQ(array.material(1), nullptr);
+    EXPECT_EQ(array.material(99), nullptr);
+
+    int maxWidth = 0, maxHeight = 0;
+    unsigned arrayBytes = 0, imageBytes = 0;
+    array.textureArrayInfo(maxWidth, maxHeight, arrayBytes, imageBytes);
+    EXPECT_EQ(maxWidth, 256);
+    EXPECT_EQ(maxHeight, 256);
+    EXPECT_EQ(arrayBytes, 256u * 256u * 3u * 4u);
+    EXPECT_EQ(imageBytes, 256u * 256u * 4u + 2u * 64u * 64u * 4u);
+
+    // Before the upload the layer size is unknown and nothing is scaled.
+    MaterialMap map;
+    map.resize(3);
+    map.setMappingAt(1, 3);
+    map.setOffsetAt(1, 1);
+    vec3 entries[4];
+    map.fillTextureMap(&array, entries, 4);
+    EXPECT_EQ(entries[1].x, 1.0f);
+    array.material(3)->setSubTexture(2);
+    array.material(0)->setSubTexture(1);
+    map.fillTextureMap(nullptr, entries, 4);
+    EXPECT_EQ(entries[2].z, 2.0f) << "without an array the index is the layer";
+}
+
+using MaterialArrayGLTest = RenderFixture;
+
+TEST_F(MaterialArrayGLTest, UploadRunsFromIdleToCompleteWithAndWithoutFence)
+{
+    for (bool useFence : {false, true}) {
+        SCOPED_TRACE(useFence ? "with fence" : "without fence");
+        MaterialArray array;
+        array.setMaterial(0, makeMaterial({solidImage(256, 256, qRgb(1, 2, 3))}));
+        array.setMaterial(1, makeMaterial({solidImage(64, 64, qRgb(4, 5, 6))}));
+        EXPECT_EQ(array.state(), UploadIdle);
+        array.uploadArray(m_ctx.get(), useFence);
+        EXPECT_EQ(array.state(), UploadDecoding);
+        UploadState state = UploadDecoding;
+        bool waited = false;
+        while ((state = array.checkUpload(m_ctx.get())) == UploadDecoding)
+            QThread::yieldCurrentThread();
+        while (state == UploadWaiting) {
+            waited = true;
+            EXPECT_TRUE(useFence);
+            glFinish();
+            state = array.checkUpload(m_ctx.get());
+        }
+        EXPECT_EQ(state, UploadComplete);
+        EXPECT_TRUE(useFence || !waited);
+        const unsigned texture = array.material(0)->texture();
+        EXPECT_NE(texture, 0u);
+        EXPECT_EQ(array.material(1)->texture(), texture);
+
+        // Every level came from the CPU; the small image's slot entry scales by a quarter.
+        glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+        GLint maxLevel = 0, width = 0, layers = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 6, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_DEPTH, &layers);
+        EXPECT_EQ(maxLevel, 6);
+        EXPECT_EQ(width, 4);
+        EXPECT_EQ(layers, 2);
+        QVector<uint8_t> level(4 * 4 * 2 * 4);
+        glGetTexImage(GL_TEXTURE_2D_ARRAY, 6, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        EXPECT_EQ(Rgba({level[64], level[65], level[66], level[67]}), Rgba({4, 5, 6, 255}));
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+
+        MaterialMap map;
+        map.resize(2);
+        map.setOffsetAt(1, 5);
+        vec3 entries[2];
+        map.fillTextureMap(&array, entries, 2);
+        EXPECT_EQ(entries[1].x, 0.25f);
+        EXPECT_EQ(entries[1].y, 0.25f);
+        EXPECT_EQ(entries[1].z, 2.0f + 5.0f);
+
+        array.uploadArray(m_ctx.get(), useFence);
+        EXPECT_EQ(array.state(), UploadComplete) << "only an idle array starts an upload";
+        array.clear(m_ctx.get());
+        EXPECT_EQ(array.state(), UploadIdle);
+        EXPECT_FALSE(glIsTexture(texture));
+    }
+}
+
+// Holds every thread of the global pool until released.
+class PoolBlocker : public QRunnable
+{
+public:
+    explicit PoolBlocker(QSemaphore &started, QSemaphore &release)
+        : m_started(started), m_release(release)
+    {}
+    void run() override
+    {
+        m_started.release();
+        m_release.acquire();
+    }
+
+private:
+    QSemaphore &m_started;
+    QSemaphore &m_release;
+};
+
+TEST_F(MaterialArrayGLTest, ClearDuringDecodingTakesBackOrWaitsForTheTask)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+
+    // Queued behind a busy pool: the task is taken back without running.
+    {
+        QSemaphore started, release;
+        pool->setMaxThreadCount(1);
+        pool->start(new PoolBlocker(started, release));
+        started.acquire();
+        MaterialArray array;
+        array.setMaterial(0, makeMaterial({solidImage(64, 64, qRgb(1, 2, 3))}));
+        array.uploadArray(m_ctx.get(), false);
+        EXPECT_EQ(array.state(), UploadDecoding);
+        array.clear(m_ctx.get());
+        EXPECT_EQ(array.state(), UploadIdle);
+        EXPECT_TRUE(array.materials().isEmpty());
+        release.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+    }
+
+    // Running: clear blocks until run() has returned, then frees the task.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        MaterialArray array;
+        for (unsigned i = 0; i < 8; i++)
+            array.setMaterial(i, makeMaterial({solidImage(1024, 1024, qRgb(int(i), 2, 3))}));
+        array.uploadArray(m_ctx.get(), false);
+        while (pool->activeThreadCount() == 0)
+            QThread::yieldCurrentThread();
+        array.clear(m_ctx.get());
+        EXPECT_EQ(array.state(), UploadIdle);
+    }
+    pool->waitForDone();
+}
+
+} // namespace

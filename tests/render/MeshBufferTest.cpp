@@ -1,0 +1,133 @@
+#include "render/MeshBuffer.h"
+#include "RenderFixture.h"
+#include "render/BufferSegment.h"
+#include "render/MaterialArray.h"
+#include "render/MeshData.h"
+#include "render/RenderProgram.h"
+
+#include <GL/glew.h>
+
+namespace {
+
+TEST(MeshBufferTest, SegmentsAndMaterialGroupsUseElementOffsets)
+{
+    BufferSegment segment;
+    EXPECT_EQ(segment.size(), 0u);
+    segment.elementSize = 4;
+    segment.offset = 10;
+    segment.count = 5;
+    EXPECT_EQ(segment.size(), 20u);
+    EXPECT_EQ(segment.address(), 40u);
+
+    MeshBuffer buffer;
+    MeshData *mesh = buffer.createMesh(2);
+    ASSERT_EQ(buffer.meshes.size(), 1);
+    EXPECT_EQ(mesh->buffer, &buffer);
+    EXPECT_EQ(mesh->groupCount, 2u);
+    mesh->indexSegment.offset = 300;
+    mesh->matGroups[0].offset = 6;
+    mesh->matGroups[0].count = 12;
+    mesh->matGroups[1].offset = 18;
+    mesh->matGroups[1].count = 3;
+    mesh->matGroups[1].material = 4;
+    buffer.addMaterialGroups(mesh);
+    ASSERT_EQ(buffer.matGroups.size(), 2);
+    EXPECT_EQ(buffer.matGroups[0].offset, 306u);
+    EXPECT_EQ(buffer.matGroups[0].count, 12u);
+    EXPECT_EQ(buffer.matGroups[1].offset, 318u);
+    EXPECT_EQ(buffer.matGroups[1].material, 4u);
+}
+
+TEST(MeshBufferTest, UpdateTexCoordsAssignsEachVertexOnce)
+{
+    MaterialArray array;
+    Material *small = makeMaterial({solidImage(64, 32, 0)});
+    small->setSubTexture(3);
+    array.setMaterial(0, small);
+
+    MeshBuffer buffer;
+    for (int i = 0; i < 5; i++) {
+        Vertex v;
+        v.texCoords = vec3(1, 1, 0);
+        buffer.vertices.append(v);
+    }
+    // Two triangles sharing vertex 2, then a triangle whose indices run off the list.
+    buffer.indices = {0, 1, 2, 2, 3, 4, 4, 9, 0};
+    MeshData *mesh = buffer.createMesh(3);
+    mesh->matGroups[0] = {0, 0, 3, 0};
+    mesh->matGroups[1] = {1, 3, 3, 5};
+    mesh->matGroups[2] = {2, 6, 6, 0};
+
+    // Without the layer size nothing is scaled; the layer is still assigned.
+    mesh->updateTexCoords(&array, false);
+    EXPECT_EQ(buffer.vertices[0].texCoords.z, 3.0f);
+    EXPECT_EQ(buffer.vertices[0].texCoords.x, 1.0f);
+    EXPECT_EQ(buffer.vertices[2].texCoords.z, 3.0f) << "the first group wins";
+    EXPECT_EQ(buffer.vertices[3].texCoords.z, 6.0f) << "a missing material gives its index + 1";
+
+    // Slot mode keeps u and v and stores slot + 1.
+    for (Vertex &v : buffer.vertices)
+        v.texCoords = vec3(1, 1, 0);
+    buffer.updateTexCoords(&array, mesh->matGroups, 2, 0, true);
+    EXPECT_EQ(buffer.vertices[0].texCoords.z, 1.0f);
+    EXPECT_EQ(buffer.vertices[4].texCoords.z, 6.0f);
+    EXPECT_EQ(buffer.vertices[4].texCoords.x, 1.0f);
+}
+
+using MeshBufferGLTest = RenderFixture;
+
+TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
+{
+    MaterialArray array;
+    array.setMaterial(0, makeMaterial({solidImage(256, 256, qRgb(0, 0, 255)),
+                                       solidImage(64, 32, qRgb(255, 255, 0))}));
+    array.setMaterial(1, makeMaterial({solidImage(64, 32, qRgb(255, 255, 0))}));
+    completeUpload(array);
+
+    MeshBuffer buffer;
+    addQuad(buffer, 0, 0, SIZE, SIZE, -1, 1, 1, 0, 1);
+    buffer.updateTexCoords(&array, buffer.matGroups.constData(), 1, 0, false);
+    EXPECT_EQ(buffer.vertices[2].texCoords.x, 0.25f);
+    EXPECT_EQ(buffer.vertices[2].texCoords.y, 0.125f);
+    EXPECT_EQ(buffer.vertices[2].texCoords.z, 3.0f);
+
+    buffer.upload(m_ctx.get());
+    EXPECT_TRUE(buffer.uploaded);
+    EXPECT_EQ(buffer.vertexBufferSize, 4u * 48u);
+    EXPECT_EQ(buffer.indexBufferSize, 6u * 4u);
+    const unsigned vertexBuffer = buffer.vertexBuffer;
+    ASSERT_TRUE(glIsBuffer(vertexBuffer));
+    ASSERT_TRUE(glIsBuffer(buffer.indexBuffer));
+
+    // Drawn from the buffer objects once the lists in main memory are gone.
+    buffer.clearVertices();
+    buffer.clearIndices();
+    RenderProgram *program = m_ctx->programByID(RenderContext::BasicShader);
+    ASSERT_TRUE(m_ctx->beginFrame(vec4(0, 0, 0, 1)));
+    program->beginDrawMesh(&buffer, &array, nullptr, 0);
+    program->drawMesh();
+    program->endDrawMesh();
+    m_ctx->endFrame();
+    EXPECT_TRUE(colourNear(pixel(30, 30), {255, 255, 0, 255}));
+
+    // Without a valid context the names stay; with one they are freed.
+    RenderContext invalid;
+    buffer.clear(&invalid);
+    EXPECT_FALSE(buffer.uploaded);
+    EXPECT_EQ(buffer.vertexBuffer, vertexBuffer);
+    buffer.uploaded = true;
+    buffer.clear(m_ctx.get());
+    EXPECT_EQ(buffer.vertexBuffer, 0u);
+    EXPECT_EQ(buffer.indexBuffer, 0u);
+    EXPECT_FALSE(glIsBuffer(vertexBuffer));
+    EXPECT_TRUE(buffer.meshes.isEmpty());
+    EXPECT_EQ(buffer.matGroups.size(), 1) << "the group list is the caller's";
+
+    addQuad(buffer, 0, 0, 8, 8, -1, 1, 1, 1, 0);
+    buffer.upload(m_ctx.get());
+    EXPECT_NE(buffer.vertexBuffer, 0u);
+    buffer.clear(m_ctx.get());
+    array.clear(m_ctx.get());
+}
+
+} // namespace
