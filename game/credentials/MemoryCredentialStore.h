@@ -1,0 +1,24 @@
+#ifndef TARVANE_GAME_CREDENTIALS_MEMORYCREDENTIALSTORE_H
+#define TARVANE_GAME_CREDENTIALS_MEMORYCREDENTIALSTORE_H
+
+#include "game/credentials/CredentialStore.h"
+
+#include <QHash>
+
+// Keeps passwords for the life of the object only; for tests and machines without a keychain.
+class MemoryCredentialStore : public CredentialStore
+{
+    Q_OBJECT
+
+public:
+    explicit MemoryCredentialStore(QObject *parent = nullptr);
+
+    QString readPassword(const QString &host, const QString &user) override;
+    // Emits writeFinished(true) before it returns.
+    void writePassword(const QString &host, const QString &user, const QString &password) override;
+
+private:
+    QHash<QString, QString> m_passwords;
+};
+
+#endif
