@@ -1,0 +1,62 @@
+// Loads each input as the WLD file of a character pack and of an object pack (inside an
+// archive written for it), and as a builtin STL mesh.
+#include "game/pack/CharacterPack.h"
+#include "game/pack/GamePacks.h"
+#include "game/pack/ObjectPack.h"
+#include "game/pack/PackHost.h"
+#include "render/MeshBuffer.h"
+#include "tools/assetkit/PfsWriter.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+class FuzzHost : public PackHost
+{
+public:
+    FuzzHost() : m_packs(this) {}
+    RenderContext *renderContext() const override { return nullptr; }
+    double currentTime() const override { return 0.0; }
+    GamePacks *packs() const override { return const_cast<GamePacks *>(&m_packs); }
+    QList<CharacterPack *> zoneCharacterPacks() const override { return {}; }
+
+private:
+    GamePacks m_packs;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_game_packs";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static QTemporaryDir dir(QDir::tempPath() + "/fuzz_game_packs-XXXXXX");
+
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    PfsWriter pfs;
+    pfs.addFile("fuzz.wld", bytes);
+    const QString path = dir.filePath("fuzz.s3d");
+    if (!pfs.writeFile(path))
+        return 0;
+
+    FuzzHost host;
+    if (CharacterPack *pack = host.packs()->loadCharacters(path))
+        pack->resolveAnimations();
+    ObjectPack objects("fuzz.wld", &host);
+    objects.load(path, "fuzz.wld");
+    objects.update(GameUpdate{1.5, 0.1});
+
+    MeshBuffer buffer;
+    GamePacks::importSTLMesh(bytes, &buffer);
+    host.packs()->clear();
+    return 0;
+}
