@@ -1,0 +1,232 @@
+#include "game/objects/ZoneObjects.h"
+
+#include "core/catalogue/ObjectInfo.h"
+#include "core/wld/WLDData.h"
+#include "core/wld/WLDFragmentTable.h"
+#include "core/wld/fragments/ActorFragment.h"
+#include "game/actors/ZoneActors.h"
+#include "game/core/Game.h"
+#include "game/material/WLDMaterialPalette.h"
+#include "game/model/WLDMesh.h"
+#include "game/objects/ObjectActor.h"
+#include "game/pack/GamePacks.h"
+#include "game/pack/ObjectPack.h"
+#include "game/world/OctreeIndex.h"
+#include "game/zone/Zone.h"
+#include "render/AutoCounterStat.h"
+#include "render/AutoTimerStat.h"
+#include "render/MeshBuffer.h"
+#include "render/RenderContext.h"
+#include "render/RenderProgram.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString modelName(const QString &actorName)
+{
+    return QString(actorName).remove("_ACTORDEF");
+}
+
+} // namespace
+
+ZoneObjects::ZoneObjects(Zone *zone) : m_zone(zone) {}
+
+ZoneObjects::~ZoneObjects()
+{
+    unload();
+}
+
+bool ZoneObjects::load(const QString &assetDir, const QString &zoneName, PFSArchive *zoneArchive)
+{
+    unload();
+    m_wld = WLDData::fromArchive(zoneArchive, "objects.wld");
+    if (!m_wld)
+        return false;
+    const QString wldName = QString("%1_obj.wld").arg(zoneName);
+    ObjectPack *pack = new ObjectPack(wldName, m_zone->game());
+    if (!pack->load(QString("%1/%2_obj.s3d").arg(assetDir, zoneName), wldName)) {
+        delete pack;
+        return false;
+    }
+    m_pack = pack;
+    importActors();
+    m_state = Loaded;
+    return true;
+}
+
+void ZoneObjects::importActors()
+{
+    for (ActorFragment &fragment : m_wld->table()->byClass<ActorFragment>()) {
+        const WLDFragment *def = fragment.def.fragment();
+        const QString name = modelName(def ? def->name() : fragment.def.name());
+        WLDMesh *mesh = m_pack->models().value(name, nullptr);
+        if (!mesh) {
+            std::fprintf(stderr, "Actor '%s' not found\n", name.toLatin1().constData());
+            continue;
+        }
+        ObjectActor *object = new ObjectActor(&fragment, mesh, m_zone);
+        object->setPack(m_pack);
+        m_bounds.extendTo(object->boundsAA());
+        m_objects.append(object);
+    }
+}
+
+void ZoneObjects::unload()
+{
+    qDeleteAll(m_objects);
+    m_objects.clear();
+    m_visibleObjects.clear();
+    delete m_pack;
+    m_pack = nullptr;
+    delete m_wld;
+    m_wld = nullptr;
+    m_state = Unloaded;
+    Game *game = m_zone->game();
+    game->clearStat(m_drawStat);
+    game->clearStat(m_countStat);
+}
+
+bool ZoneObjects::upload()
+{
+    if (!m_pack || m_state == Uploaded || !m_pack->upload())
+        return m_state == Uploaded;
+    MeshBuffer *buffer = m_pack->buffer();
+    for (ObjectActor *object : qAsConst(m_objects)) {
+        if (object->pack() == m_pack)
+            object->importColorData(buffer);
+    }
+    if (!buffer->colors.isEmpty()) {
+        RenderContext *ctx = m_zone->game()->renderContext();
+        buffer->colorBufferSize = unsigned(buffer->colors.size()) * sizeof(uint32_t);
+        buffer->colorBuffer =
+            ctx->createBuffer(buffer->colors.constData(), buffer->colorBufferSize);
+        buffer->clearColors();
+    }
+    m_state = Uploaded;
+    return true;
+}
+
+void ZoneObjects::update(const GameUpdate &update)
+{
+    if (m_pack)
+        m_pack->update(update);
+}
+
+void ZoneObjects::draw(RenderProgram *program)
+{
+    RenderContext *ctx = m_zone->game()->renderContext();
+    if (!program || !ctx->isValid())
+        return;
+    AutoCounterStat count(m_countStat, ctx, "Objects", float(m_visibleObjects.size()));
+    AutoTimerStat timer(m_drawStat, ctx, "Objects CPU (ms)", FrameStat::CPUTime);
+    // By pack, then by model within a pack.
+    std::stable_sort(m_visibleObjects.begin(), m_visibleObjects.end(),
+                     [](const ObjectActor *a, const ObjectActor *b) {
+                         if (a->pack() != b->pack())
+                             return std::less<const ObjectPack *>()(a->pack(), b->pack());
+                         return std::less<const WLDMesh *>()(a->mesh(), b->mesh());
+                     });
+    int first = 0;
+    while (first < m_visibleObjects.size()) {
+        int end = first + 1;
+        while (end < m_visibleObjects.size() &&
+               m_visibleObjects[end]->pack() == m_visibleObjects[first]->pack())
+            end++;
+        drawPack(m_visibleObjects.data() + first, end - first, program);
+        first = end;
+    }
+    // Whatever draws next must not inherit the last model's map.
+    program->setMaterialMap(nullptr, nullptr);
+}
+
+void ZoneObjects::drawPack(ObjectActor *const *run, int count, RenderProgram *program)
+{
+    ObjectPack *pack = run[0]->pack();
+    if (!pack)
+        return;
+    // The zone's pack is ready once its colours are on the GPU too; nothing else polls the
+    // shared packs whose models characters hold.
+    if (pack == m_pack ? m_state != Uploaded : !pack->upload())
+        return;
+    const bool lighting = m_zone->game()->hasFlag(Lighting);
+    const matrix4 view = m_zone->game()->renderContext()->matrix(RenderContext::ModelView);
+    MeshBuffer *buffer = pack->buffer();
+    int first = 0;
+    while (first < count) {
+        WLDMesh *mesh = run[first]->mesh();
+        int end = first + 1;
+        while (end < count && run[end]->mesh() == mesh)
+            end++;
+        WLDMaterialPalette *palette = mesh->palette();
+        buffer->addMaterialGroups(mesh->data());
+        program->setMaterialMap(palette->array(), palette->map());
+        program->beginDrawMesh(buffer, palette->array(), nullptr, 0);
+        for (int i = first; i < end; i++) {
+            const matrix4 m = view * run[i]->modelMatrix();
+            if (lighting)
+                program->drawMeshBatch(&m, &run[i]->colorSegment(), 1);
+            else
+                m_matrices.append(m);
+        }
+        if (!lighting) {
+            program->drawMeshBatch(m_matrices.constData(), nullptr, unsigned(m_matrices.size()));
+            m_matrices.clear();
+        }
+        program->endDrawMesh();
+        buffer->matGroups.clear();
+        first = end;
+    }
+}
+
+ObjectActor *ZoneObjects::createObject(const ObjectInfo &info)
+{
+    ObjectActor *object = createFromPacks(modelName(info.name), &info);
+    if (!object)
+        return nullptr;
+    m_bounds.extendTo(object->boundsAA());
+    m_objects.append(object);
+    if (OctreeIndex *index = m_zone->actors()->index()) {
+        index->add(object);
+        object->setIndexed(true);
+    }
+    return object;
+}
+
+ObjectActor *ZoneObjects::createEquip(unsigned id)
+{
+    return createFromPacks(QString("IT%1").arg(id), nullptr);
+}
+
+ObjectActor *ZoneObjects::createFromPacks(const QString &modelName, const ObjectInfo *info)
+{
+    ObjectPack *pack = m_zone->game()->packs()->findObjectPack(modelName);
+    if (!pack) {
+        qDebug("warning: could not find model for object '%s'.", modelName.toLatin1().constData());
+        return nullptr;
+    }
+    WLDMesh *mesh = pack->models().value(modelName);
+    ObjectActor *object =
+        info ? new ObjectActor(*info, mesh, m_zone) : new ObjectActor(mesh, m_zone);
+    object->setPack(pack);
+    return object;
+}
+
+void ZoneObjects::addTo(OctreeIndex *index)
+{
+    if (!index)
+        return;
+    for (ObjectActor *object : qAsConst(m_objects)) {
+        index->add(object);
+        object->setIndexed(true);
+    }
+}
+
+void ZoneObjects::resetVisible()
+{
+    m_visibleObjects.clear();
+}

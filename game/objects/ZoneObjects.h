@@ -1,0 +1,79 @@
+#ifndef TARVANE_GAME_OBJECTS_ZONEOBJECTS_H
+#define TARVANE_GAME_OBJECTS_ZONEOBJECTS_H
+
+#include "core/math/AABox.h"
+#include "core/math/Matrix4.h"
+#include "game/model/AssetLoadState.h"
+#include "game/pack/GameUpdate.h"
+
+#include <QString>
+#include <QVector>
+
+class FrameStat;
+class ObjectActor;
+class ObjectPack;
+class OctreeIndex;
+class PFSArchive;
+class RenderProgram;
+class WLDData;
+class Zone;
+struct ObjectInfo;
+
+// The objects placed in a zone by its files and by the server, with the zone's own object
+// pack; also makes the objects that characters hold. Draws the visible objects grouped by
+// pack and model.
+class ZoneObjects
+{
+public:
+    explicit ZoneObjects(Zone *zone);
+    virtual ~ZoneObjects();
+    ZoneObjects(const ZoneObjects &) = delete;
+    ZoneObjects &operator=(const ZoneObjects &) = delete;
+
+    // Grows with every object added.
+    const AABox &bounds() const { return m_bounds; }
+    void setBounds(const AABox &bounds) { m_bounds = bounds; }
+    AssetLoadState state() const { return m_state; }
+    ObjectPack *pack() const { return m_pack; }
+    // Owned.
+    const QVector<ObjectActor *> &objects() const { return m_objects; }
+    // The zone fills it each frame.
+    QVector<ObjectActor *> &visibleObjects() { return m_visibleObjects; }
+    const QVector<ObjectActor *> &visibleObjects() const { return m_visibleObjects; }
+
+    // Reads "objects.wld" from the zone archive and the zone's object archive; false when
+    // either is missing.
+    bool load(const QString &assetDir, const QString &zoneName, PFSArchive *zoneArchive);
+    void unload();
+    // Advances the upload one step without blocking; true once the objects can be drawn.
+    bool upload();
+    void update(const GameUpdate &update);
+    void draw(RenderProgram *program);
+
+    // A ground spawn of a server record, owned by the zone; null when no loaded pack has its
+    // model.
+    ObjectActor *createObject(const ObjectInfo &info);
+    // The object of equipment model id, owned by the caller; null when no pack has it.
+    ObjectActor *createEquip(unsigned id);
+    void addTo(OctreeIndex *index);
+    void resetVisible();
+
+private:
+    void importActors();
+    // The objects of one pack, sorted by model.
+    void drawPack(ObjectActor *const *run, int count, RenderProgram *program);
+    ObjectActor *createFromPacks(const QString &modelName, const ObjectInfo *info);
+
+    Zone *m_zone;
+    AABox m_bounds;
+    AssetLoadState m_state = Unloaded;
+    ObjectPack *m_pack = nullptr;
+    WLDData *m_wld = nullptr;
+    QVector<ObjectActor *> m_objects;
+    QVector<ObjectActor *> m_visibleObjects;
+    QVector<matrix4> m_matrices;
+    FrameStat *m_drawStat = nullptr;
+    FrameStat *m_countStat = nullptr;
+};
+
+#endif

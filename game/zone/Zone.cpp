@@ -1,0 +1,255 @@
+#include "game/zone/Zone.h"
+
+#include "core/pfs/PFSArchive.h"
+#include "core/sound/SoundTrigger.h"
+#include "core/wld/WLDData.h"
+#include "core/wld/WLDFragmentTable.h"
+#include "core/wld/fragments/LightSourceFragment.h"
+#include "game/actors/CharacterActor.h"
+#include "game/actors/ZoneActors.h"
+#include "game/camera/Camera.h"
+#include "game/collision/CollisionWorld.h"
+#include "game/core/Game.h"
+#include "game/objects/ObjectActor.h"
+#include "game/objects/ZoneObjects.h"
+#include "game/sky/ZoneSky.h"
+#include "game/world/OctreeIndex.h"
+#include "game/zone/LightActor.h"
+#include "game/zone/RegionActor.h"
+#include "game/zone/ZoneTerrain.h"
+#include "render/AutoCounterStat.h"
+#include "render/FogParams.h"
+#include "render/RenderContext.h"
+#include "render/RenderProgram.h"
+
+namespace {
+
+// Characters in the index are found through their regions instead.
+void addVisibleObject(Actor *actor, void *objects)
+{
+    if (actor->type() == ObjectActor::Kind)
+        static_cast<ZoneObjects *>(objects)->visibleObjects().append(
+            static_cast<ObjectActor *>(actor));
+}
+
+} // namespace
+
+Zone::Zone(Game *game) : m_game(game)
+{
+    m_info.clear();
+    m_world = new CollisionWorld();
+    m_camera = new Camera(game);
+    m_terrain = new ZoneTerrain(this);
+    m_objects = new ZoneObjects(this);
+    m_actors = new ZoneActors(this);
+}
+
+Zone::~Zone()
+{
+    unload();
+    // Characters hold shapes of the collision world and sit in the terrain's regions.
+    delete m_actors;
+    delete m_objects;
+    delete m_terrain;
+    delete m_world;
+    delete m_camera;
+}
+
+bool Zone::load(QString assetDir, const ZoneInfo &info)
+{
+    if (m_loaded && info.zoneID != 0 && info.zoneID == m_info.zoneID) {
+        m_info = info;
+        return true;
+    }
+    unload();
+
+    const QString name = info.shortName;
+    m_archive = new PFSArchive(QString("%1/%2.s3d").arg(assetDir, name));
+    if (!m_archive->isOpen()) {
+        emit loadFailed(name);
+        return false;
+    }
+    emit loading();
+
+    m_wld = WLDData::fromArchive(m_archive, QString("%1.wld").arg(name));
+    if (!m_terrain->load(m_archive, m_wld)) {
+        emit loadFailed(name);
+        return false;
+    }
+    m_objects->setBounds(m_terrain->bounds());
+    if (!m_objects->load(assetDir, name, m_archive)) {
+        emit loadFailed(name);
+        return false;
+    }
+    m_actors->createIndex(m_objects->bounds());
+    m_objects->addTo(m_actors->index());
+    if (!importLightSources(m_archive)) {
+        emit loadFailed(name);
+        return false;
+    }
+    // Without a character archive the zone only has the shared characters.
+    m_actors->loadCharacters(QString("%1/%2_chr.s3d").arg(assetDir, name),
+                             QString("%1_chr.wld").arg(name));
+    // Without the file the zone simply has no sound triggers.
+    SoundTrigger::fromFile(m_soundTriggers, QString("%1/%2_sounds.eff").arg(assetDir, name));
+
+    m_info = info;
+    m_loaded = true;
+    emit loaded();
+    return true;
+}
+
+bool Zone::load(QString assetDir, QString zoneName)
+{
+    ZoneInfo info;
+    if (!info.findByName(zoneName)) {
+        info.clear();
+        info.shortName = zoneName;
+    }
+    return load(assetDir, info);
+}
+
+bool Zone::importLightSources(PFSArchive *archive)
+{
+    WLDData *wld = WLDData::fromArchive(archive, "lights.wld");
+    if (!wld)
+        return false;
+    quint16 lightID = 0;
+    for (LightSourceFragment &source : wld->table()->byClass<LightSourceFragment>())
+        m_lights.append(new LightActor(&source, lightID++));
+    delete wld;
+    return true;
+}
+
+void Zone::unload()
+{
+    if (m_loaded)
+        emit unloading();
+    qDeleteAll(m_lights);
+    m_lights.clear();
+    qDeleteAll(m_soundTriggers);
+    m_soundTriggers.clear();
+    if (m_loaded)
+        m_actors->unloadActors();
+    m_actors->unload();
+    m_objects->unload();
+    m_terrain->unload();
+    delete m_wld;
+    m_wld = nullptr;
+    delete m_archive;
+    m_archive = nullptr;
+    m_game->clearStat(m_collisionStat);
+    if (m_loaded) {
+        // Cleared first, so that a handler may load another zone.
+        m_loaded = false;
+        emit unloaded();
+    }
+}
+
+void Zone::update(const GameUpdate &update)
+{
+    CharacterActor *character = player();
+    if (!m_loaded || !character->isInZone())
+        return;
+    m_collisionChecks = 0;
+    m_camera->setPlayer(character);
+    Frustum &liveFrustum = m_camera->frustum();
+    liveFrustum.setAspect(m_game->renderContext()->aspectRatio());
+    liveFrustum.setFarPlane(m_info.clipFar);
+    m_camera->calculateViewFrustum();
+
+    m_terrain->resetVisible();
+    m_objects->resetVisible();
+    m_actors->resetVisible();
+    m_terrain->update(update);
+    m_objects->update(update);
+    m_actors->update(update);
+
+    const Frustum &frustum = m_camera->realFrustum();
+    m_terrain->showVisibleRegions(frustum);
+    const bool dump = m_game->hasFlag(DumpVisibleCharacters);
+    if (dump)
+        qDebug("Visible characters:");
+    for (RegionActor *region : m_terrain->visibleRegions()) {
+        for (CharacterActor *actor : region->characters()) {
+            actor->markEquipVisible();
+            if (dump) {
+                const vec3 &pos = actor->currentState().position;
+                qDebug("0x%x: %s (%f %f %f)", actor->spawnID(), qPrintable(actor->name()),
+                       double(pos.x), double(pos.y), double(pos.z));
+            }
+        }
+        m_actors->addVisibleActors(region->characters());
+    }
+    if (OctreeIndex *index = m_actors->index())
+        index->findVisible(frustum, addVisibleObject, m_objects, m_game->hasFlag(CullObjects));
+
+    m_actors->updateVisible(update);
+    AutoCounterStat count(m_collisionStat, m_game->renderContext(), "Collision checks",
+                          float(m_collisionChecks));
+}
+
+void Zone::draw(RenderProgram *staticProgram, RenderProgram *actorProgram)
+{
+    RenderContext *ctx = m_game->renderContext();
+    if (!ctx->isValid() || !staticProgram)
+        return;
+    ctx->setCurrentProgram(staticProgram);
+    staticProgram->setAmbientLight(vec4(0.4f, 0.4f, 0.4f, 1.0f));
+    staticProgram->setMaterialMap(nullptr, nullptr);
+    FogParams fog;
+    fog.start = m_info.fogStart;
+    fog.end = m_info.fogEnd;
+    fog.color = m_info.fogColor;
+    fog.density = m_game->hasFlag(ShowFog) ? m_info.fogDensity * 0.01f : 0.0f;
+    staticProgram->setFogParams(fog);
+    if (m_game->hasFlag(ShowSky) && m_game->sky())
+        m_game->sky()->draw(staticProgram, this);
+
+    ctx->setMatrixMode(RenderContext::ModelView);
+    ctx->pushMatrix();
+    ctx->multiplyMatrix(m_camera->frustum().camera());
+    if (m_game->hasFlag(ShowTerrain))
+        m_terrain->draw(staticProgram);
+    if (m_game->hasFlag(ShowObjects))
+        m_objects->draw(staticProgram);
+    if (m_game->hasFlag(ShowSoundTriggers)) {
+        for (SoundTrigger *trigger : qAsConst(m_soundTriggers))
+            staticProgram->drawBox(trigger->bounds());
+    }
+    if (m_game->hasFlag(FrustumIsFrozen))
+        staticProgram->drawFrustum(m_camera->frozenFrustum());
+    if (m_game->hasFlag(ShowCharacters)) {
+        RenderProgram *program =
+            m_game->hasFlag(GPUSkinning) && actorProgram ? actorProgram : staticProgram;
+        ctx->setCurrentProgram(program);
+        m_actors->draw(program);
+    }
+    ctx->popMatrix();
+}
+
+CharacterActor *Zone::player() const
+{
+    return m_actors->player();
+}
+
+void Zone::playerEntry()
+{
+    m_actors->playerEntry();
+    emit playerEntered();
+}
+
+void Zone::playerExit()
+{
+    m_actors->playerExit();
+    emit playerLeft();
+}
+
+void Zone::currentSoundTriggers(QVector<SoundTrigger *> &triggers) const
+{
+    const vec3 &location = player()->location();
+    for (SoundTrigger *trigger : m_soundTriggers) {
+        if (trigger->bounds().contains(location))
+            triggers.append(trigger);
+    }
+}

@@ -1,0 +1,97 @@
+#ifndef TARVANE_GAME_ZONE_ZONE_H
+#define TARVANE_GAME_ZONE_ZONE_H
+
+#include "core/catalogue/ZoneInfo.h"
+#include "game/pack/GameUpdate.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class Camera;
+class CharacterActor;
+class CollisionWorld;
+class FrameStat;
+class Game;
+class LightActor;
+class PFSArchive;
+class RenderProgram;
+class SoundTrigger;
+class WLDData;
+class ZoneActors;
+class ZoneObjects;
+class ZoneTerrain;
+
+// The loaded zone: terrain, placed objects, characters, lights, sound triggers, camera and
+// the collision world. The game keeps one for its whole life; loading another zone unloads
+// the current one first.
+class Zone : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Zone(Game *game);
+    ~Zone() override;
+    Zone(const Zone &) = delete;
+    Zone &operator=(const Zone &) = delete;
+
+    Game *game() const { return m_game; }
+    const ZoneInfo &info() const { return m_info; }
+    unsigned short id() const { return m_info.zoneID; }
+    ZoneTerrain *terrain() const { return m_terrain; }
+    const QVector<LightActor *> &lights() const { return m_lights; }
+    const QVector<SoundTrigger *> &soundTriggers() const { return m_soundTriggers; }
+    bool isLoaded() const { return m_loaded; }
+    CollisionWorld *collisionWorld() const { return m_world; }
+    ZoneActors *actors() const { return m_actors; }
+    ZoneObjects *objects() const { return m_objects; }
+    Camera *camera() const { return m_camera; }
+    CharacterActor *player() const;
+
+    // Loading the zone already loaded only replaces its record, unless it is outside the
+    // catalogue (zone ID 0).
+    bool load(QString assetDir, const ZoneInfo &info);
+    // A name outside the catalogue is loaded by that short name, with zone ID 0.
+    bool load(QString assetDir, QString zoneName);
+    // The zone record stays.
+    void unload();
+
+    void update(const GameUpdate &update);
+    void draw(RenderProgram *staticProgram, RenderProgram *actorProgram);
+
+    void newCollisionCheck() { m_collisionChecks++; }
+
+    void playerEntry();
+    void playerExit();
+    // Appends the triggers whose box holds the player's location.
+    void currentSoundTriggers(QVector<SoundTrigger *> &triggers) const;
+
+signals:
+    void loading();
+    void loaded();
+    void loadFailed(QString name);
+    void unloading();
+    void unloaded();
+    void playerEntered();
+    void playerLeft();
+
+private:
+    bool importLightSources(PFSArchive *archive);
+
+    Game *m_game;
+    ZoneInfo m_info;
+    ZoneTerrain *m_terrain = nullptr;
+    PFSArchive *m_archive = nullptr;
+    WLDData *m_wld = nullptr;
+    QVector<LightActor *> m_lights;
+    QVector<SoundTrigger *> m_soundTriggers;
+    bool m_loaded = false;
+    int m_collisionChecks = 0;
+    FrameStat *m_collisionStat = nullptr;
+    CollisionWorld *m_world = nullptr;
+    Camera *m_camera = nullptr;
+    ZoneActors *m_actors = nullptr;
+    ZoneObjects *m_objects = nullptr;
+};
+
+#endif

@@ -1,0 +1,328 @@
+#include "game/zone/ZoneTerrain.h"
+
+#include "core/math/Frustum.h"
+#include "core/math/Sphere.h"
+#include "core/wld/WLDData.h"
+#include "core/wld/WLDFragmentTable.h"
+#include "core/wld/fragments/MaterialPaletteFragment.h"
+#include "core/wld/fragments/MeshDefFragment.h"
+#include "core/wld/fragments/RegionFragment.h"
+#include "core/wld/fragments/RegionTreeFragment.h"
+#include "core/wld/fragments/RegionTypeFragment.h"
+#include "game/collision/CollisionWorld.h"
+#include "game/core/Game.h"
+#include "game/material/WLDMaterialPalette.h"
+#include "game/model/WLDMesh.h"
+#include "game/zone/RegionActor.h"
+#include "game/zone/Zone.h"
+#include "render/AutoTimerStat.h"
+#include "render/MaterialArray.h"
+#include "render/MeshBuffer.h"
+#include "render/MeshData.h"
+#include "render/RenderContext.h"
+#include "render/RenderProgram.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace {
+
+const QString MESH_SUFFIX = QStringLiteral("_DMSPRITEDEF");
+
+// The region number of a terrain mesh name such as R12_DMSPRITEDEF; 0 for other names.
+unsigned regionNumberOf(const QString &name)
+{
+    if (name.size() < 2 || !name.startsWith(QLatin1Char('R')))
+        return 0;
+    const int suffix = name.indexOf(MESH_SUFFIX);
+    if (suffix < 0)
+        return 0;
+    bool ok = false;
+    const unsigned number = name.mid(1, suffix - 1).toUInt(&ok, 10);
+    return ok ? number : 0;
+}
+
+ZoneRegionType regionTypeOf(const QString &name, unsigned &zonePointID)
+{
+    static const QRegularExpression zonePoint(
+        QRegularExpression::anchoredPattern(QStringLiteral("DRNTP(\\d{5})(\\d{6})_ZONE")));
+    zonePointID = 0;
+    if (name == QLatin1String("WT_ZONE"))
+        return WaterRegion;
+    if (name == QLatin1String("LA_ZONE"))
+        return LavaRegion;
+    if (name == QLatin1String("DRP_ZONE"))
+        return DrpRegion;
+    const QRegularExpressionMatch match = zonePoint.match(name);
+    if (match.hasMatch()) {
+        zonePointID = match.captured(2).toUInt();
+        return ZonePointRegion;
+    }
+    qDebug("Unknown region type: %s", qPrintable(name));
+    return NormalRegion;
+}
+
+} // namespace
+
+ZoneTerrain::ZoneTerrain(Zone *zone) : m_zone(zone) {}
+
+ZoneTerrain::~ZoneTerrain()
+{
+    unload();
+}
+
+bool ZoneTerrain::load(PFSArchive *archive, WLDData *wld)
+{
+    if (!archive || !wld)
+        return false;
+    WLDFragmentTable *table = wld->table();
+    const WLDFragmentArray<RegionTreeFragment> trees = table->byClass<RegionTreeFragment>();
+    const WLDFragmentArray<RegionFragment> regionDefs = table->byClass<RegionFragment>();
+    if (trees.count() != 1 || regionDefs.count() == 0)
+        return false;
+
+    unload();
+    m_regionTree = trees[0];
+    m_regionCount = regionDefs.count();
+    m_regions.fill(nullptr, int(m_regionCount) + 1);
+
+    bool hasBounds = false;
+    for (MeshDefFragment &def : table->byClass<MeshDefFragment>()) {
+        const unsigned r = regionNumberOf(def.name());
+        if (r < 1 || r > m_regionCount)
+            continue;
+        auto *mesh = new WLDMesh(&def, r);
+        if (hasBounds) {
+            m_bounds.extendTo(mesh->boundsAA());
+        } else {
+            m_bounds = mesh->boundsAA();
+            hasBounds = true;
+        }
+        auto *region = new RegionActor(mesh, m_zone);
+        region->nearbyRegions() += regionDefs[r - 1]->visibleRegions;
+        // A second mesh for the same region replaces the first.
+        if (RegionActor *previous = std::exchange(m_regions[int(r)], region)) {
+            delete previous->mesh();
+            delete previous;
+        }
+    }
+
+    m_bounds.low = m_bounds.low - vec3(1.0f, 1.0f, 1.0f);
+    m_bounds.high = m_bounds.high + vec3(1.0f, 1.0f, 1.0f);
+    m_zone->collisionWorld()->setWorldSize(m_bounds.low, m_bounds.high);
+
+    applyRegionTypes(wld);
+
+    m_palette = new WLDMaterialPalette(archive);
+    m_palette->setDef(table->byClass<MaterialPaletteFragment>().at(0));
+    m_palette->createSlots(true);
+    m_palette->createArray();
+    m_palette->createMap();
+
+    m_buffer = new MeshBuffer();
+    for (unsigned r = 1; r <= m_regionCount; r++) {
+        if (RegionActor *region = m_regions[int(r)])
+            region->mesh()->importFrom(m_buffer, 0);
+    }
+    m_state = Loaded;
+    return true;
+}
+
+void ZoneTerrain::applyRegionTypes(WLDData *wld)
+{
+    for (RegionTypeFragment &fragment : wld->table()->byClass<RegionTypeFragment>()) {
+        unsigned zonePointID = 0;
+        const ZoneRegionType type = regionTypeOf(fragment.name(), zonePointID);
+        for (quint32 entry : fragment.regions) {
+            // Entries are 0-based; 0xFFFFFFFF stands for none.
+            if (entry >= m_regionCount)
+                continue;
+            if (RegionActor *region = m_regions[int(entry + 1)]) {
+                region->setRegionType(type);
+                region->setZonePointID(zonePointID);
+            }
+        }
+    }
+}
+
+bool ZoneTerrain::upload()
+{
+    Game *game = m_zone->game();
+    RenderContext *ctx = game->renderContext();
+    if (!ctx->isValid())
+        return false;
+    MaterialArray *array = m_palette ? m_palette->array() : nullptr;
+    if (m_state == Loaded && array) {
+        m_uploadStart = game->currentTime();
+        array->uploadArray(ctx, false);
+        m_state = Uploading;
+        for (RegionActor *region : qAsConst(m_regions)) {
+            if (region && region->mesh()->data())
+                region->mesh()->data()->updateTexCoords(array, true);
+        }
+        m_buffer->upload(ctx);
+        m_buffer->clearVertices();
+        m_buffer->clearIndices();
+        m_fence = ctx->createFence();
+    } else if (m_state == Uploading) {
+        if (array->checkUpload(ctx) == UploadComplete && ctx->isFenceSignaled(m_fence)) {
+            m_state = Uploaded;
+            game->clearFence(m_fence);
+            qDebug("Uploaded terrain in %f.", game->currentTime() - m_uploadStart);
+        }
+    }
+    return m_state == Uploaded;
+}
+
+void ZoneTerrain::unload()
+{
+    for (RegionActor *region : qAsConst(m_regions)) {
+        if (region) {
+            delete region->mesh();
+            delete region;
+        }
+    }
+    m_regions.clear();
+    m_visibleRegions.clear();
+    m_regionCount = 0;
+    m_currentRegionID = 0;
+    m_regionTree = nullptr;
+    m_bounds = AABox();
+    Game *game = m_zone->game();
+    game->clearFence(m_fence);
+    game->clearBuffer(m_buffer);
+    if (m_palette) {
+        game->clearMaterials(m_palette->array());
+        delete m_palette;
+        m_palette = nullptr;
+    }
+    game->clearStat(m_drawStat);
+    m_state = Unloaded;
+}
+
+void ZoneTerrain::update(const GameUpdate &update)
+{
+    if (m_palette)
+        m_palette->animate(update.currentTime);
+}
+
+void ZoneTerrain::draw(RenderProgram *program)
+{
+    RenderContext *ctx = m_zone->game()->renderContext();
+    if (!program || !ctx->isValid() || !m_buffer || !m_palette)
+        return;
+    AutoTimerStat timer(m_drawStat, ctx, "Zone CPU (ms)", FrameStat::CPUTime);
+    m_buffer->matGroups.clear();
+    for (RegionActor *region : qAsConst(m_visibleRegions)) {
+        if (MeshData *data = region->mesh()->data())
+            m_buffer->addMaterialGroups(data);
+    }
+    MaterialArray *array = m_palette->array();
+    program->setMaterialMap(array, m_palette->map());
+    program->beginDrawMesh(m_buffer, array, nullptr, 0);
+    program->drawMesh();
+    program->endDrawMesh();
+    program->setMaterialMap(nullptr, nullptr);
+}
+
+void ZoneTerrain::resetVisible()
+{
+    m_visibleRegions.clear();
+}
+
+void ZoneTerrain::showAllRegions(const Frustum &frustum)
+{
+    for (unsigned r = 1; r <= m_regionCount; r++) {
+        RegionActor *region = m_regions[int(r)];
+        if (region && frustum.containsAABox(region->boundsAA()) != OUTSIDE)
+            m_visibleRegions.append(region);
+    }
+}
+
+void ZoneTerrain::showNearbyRegions(const Frustum &frustum)
+{
+    const RegionActor *current = regionActor(m_currentRegionID);
+    if (!current)
+        return;
+    for (quint16 number : current->nearbyRegions()) {
+        RegionActor *region = regionActor(number);
+        if (region && frustum.containsAABox(region->boundsAA()) != OUTSIDE)
+            m_visibleRegions.append(region);
+    }
+}
+
+void ZoneTerrain::showVisibleRegions(const Frustum &frustum)
+{
+    const unsigned id = findRegionID(frustum.eye());
+    if (id != 0) {
+        setCurrentRegionID(id);
+        showNearbyRegions(frustum);
+    } else {
+        showAllRegions(frustum);
+    }
+}
+
+unsigned ZoneTerrain::findRegionID(const vec3 &point) const
+{
+    if (!m_regionTree)
+        return 0;
+    const QVector<RegionTreeFragment::Node> &nodes = m_regionTree->nodes;
+    quint32 number = 1;
+    // A path longer than the tree has nodes goes round in a circle.
+    for (int steps = 0; steps < nodes.size() && number != 0; steps++) {
+        if (number > quint32(nodes.size()))
+            return 0;
+        const RegionTreeFragment::Node &node = nodes[int(number - 1)];
+        if (node.region != 0)
+            return node.region;
+        const float d = vec3::dot(node.normal, point) + node.distance;
+        number = d >= 0.0f ? node.left : node.right;
+    }
+    return 0;
+}
+
+RegionActor *ZoneTerrain::findRegionActor(const vec3 &point) const
+{
+    return regionActor(findRegionID(point));
+}
+
+RegionActor *ZoneTerrain::regionActor(unsigned id) const
+{
+    if (id < 1 || id > m_regionCount)
+        return nullptr;
+    return m_regions[int(id)];
+}
+
+unsigned ZoneTerrain::findRegions(const Sphere &sphere, unsigned *out, unsigned max) const
+{
+    if (!m_regionTree || !out)
+        return 0;
+    const QVector<RegionTreeFragment::Node> &nodes = m_regionTree->nodes;
+    unsigned found = 0;
+    // Depth first, left before right, on an explicit stack; a file whose nodes are shared or
+    // form a loop stops after as many visits as there are nodes.
+    QVector<quint32> pending;
+    pending.append(1);
+    int visits = 0;
+    while (!pending.isEmpty() && found < max && visits < nodes.size()) {
+        const quint32 number = pending.takeLast();
+        if (number == 0 || number > quint32(nodes.size()))
+            continue;
+        visits++;
+        const RegionTreeFragment::Node &node = nodes[int(number - 1)];
+        if (node.region != 0) {
+            out[found++] = node.region;
+            continue;
+        }
+        const float d = vec3::dot(node.normal, sphere.pos) + node.distance;
+        const bool right = d <= 0.0f || d <= sphere.radius;
+        const bool left = d >= 0.0f || -d <= sphere.radius;
+        if (right)
+            pending.append(node.right);
+        if (left)
+            pending.append(node.left);
+    }
+    return found;
+}

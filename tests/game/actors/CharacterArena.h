@@ -1,0 +1,44 @@
+#ifndef TARVANE_TESTS_GAME_ACTORS_CHARACTERARENA_H
+#define TARVANE_TESTS_GAME_ACTORS_CHARACTERARENA_H
+
+#include "core/catalogue/SpawnInfo.h"
+#include "core/math/Vectors.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// A zone of three regions lying along x, each seeing all three: region 1 covers 0 ≤ x < 10
+// and region 2 10 ≤ x < 20, each with a floor at height 0 for 0 ≤ y ≤ 20; region 3, from
+// x = 20 on, holds only a wall across the floor at x = 20, from z = -1 to 10.
+//
+// Beside it, the zone's character archive holds the human male HUM. Its palette has the
+// slots CH01, LG01 and HE01, with skin-1 materials for CH01 and LG01. A root bone PE has the
+// children HEAD_POINT, R_POINT (resting at (0.5, -0.25, 1.5)) and L_POINT; the bounding
+// radius is 3; each animation below has four frames that keep the root at the origin.
+namespace CharacterArena {
+
+const char *const ZONE = "arena";
+const float BOUNDING_RADIUS = 3.0f;
+const float CAPSULE_HEIGHT = 2.0f * BOUNDING_RADIUS * 0.673f;
+const float CAPSULE_RADIUS = CAPSULE_HEIGHT / 6.0f;
+const float WALL_X = 20.0f;
+const vec3 R_POINT_REST(0.5f, -0.25f, 1.5f);
+
+QStringList animationCodes();
+
+// "<assetDir>/arena.s3d", its object archive and "<assetDir>/arena_chr.s3d".
+bool write(const QString &assetDir);
+// "<assetDir>/gequip.s3d" with the held item IT15.
+bool writeEquipment(const QString &assetDir);
+
+// A human of that type at the position.
+SpawnInfo spawn(unsigned spawnID, unsigned spawnType, const vec3 &position);
+
+} // namespace CharacterArena
+
+testing::AssertionResult near(float actual, float expected, float tolerance = 1e-3f);
+testing::AssertionResult vecNear(const vec3 &actual, const vec3 &expected, float tolerance = 1e-3f);
+
+#endif

@@ -1,0 +1,204 @@
+#include "IsolatedSettings.h"
+#include "TestZone.h"
+
+#include "core/sound/SoundTrigger.h"
+#include "game/collision/CollisionWorld.h"
+#include "game/core/Game.h"
+#include "game/credentials/MemoryCredentialStore.h"
+#include "game/zone/LightActor.h"
+#include "game/zone/Zone.h"
+#include "game/zone/ZoneTerrain.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class ZoneTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
+        zone = game->zone();
+        QObject::connect(zone, &Zone::loading, [this] { events << "loading"; });
+        QObject::connect(zone, &Zone::loaded, [this] { events << "loaded"; });
+        QObject::connect(zone, &Zone::loadFailed,
+                         [this](QString name) { events << "loadFailed " + name; });
+        QObject::connect(zone, &Zone::unloading, [this] { events << "unloading"; });
+        QObject::connect(zone, &Zone::unloaded, [this] { events << "unloaded"; });
+    }
+
+    QString dir() const { return assets.path(); }
+
+    IsolatedSettings settings;
+    QTemporaryDir assets;
+    // Before the game, which still signals while it is destroyed.
+    QStringList events;
+    std::unique_ptr<Game> game;
+    Zone *zone = nullptr;
+};
+
+TEST_F(ZoneTest, LoadsKitZoneWithSignalsInOrder)
+{
+    ASSERT_TRUE(writeStripZone(dir(), "qeynos"));
+    EXPECT_FALSE(zone->isLoaded());
+
+    ASSERT_TRUE(zone->load(dir(), QString("qeynos")));
+    EXPECT_EQ(events, QStringList({"loading", "loaded"}));
+    EXPECT_TRUE(zone->isLoaded());
+    EXPECT_EQ(zone->id(), 1);
+    EXPECT_EQ(zone->info().longName, "South Qeynos");
+    EXPECT_EQ(zone->terrain()->regionCount(), 3u);
+    EXPECT_EQ(zone->terrain()->state(), Loaded);
+    ASSERT_EQ(zone->soundTriggers().size(), 2);
+    EXPECT_EQ(zone->soundTriggers()[1]->entry().triggerId, 2u);
+
+    // The union of the three floors, one unit larger on every side.
+    const AABox &bounds = zone->terrain()->bounds();
+    EXPECT_TRUE(vecNear(bounds.low, vec3(-1, -1, -1)));
+    EXPECT_TRUE(vecNear(bounds.high, vec3(31, 11, 1)));
+    EXPECT_TRUE(vecNear(zone->collisionWorld()->worldSize().low, bounds.low));
+    EXPECT_TRUE(vecNear(zone->collisionWorld()->worldSize().high, bounds.high));
+
+    events.clear();
+    zone->unload();
+    EXPECT_EQ(events, QStringList({"unloading", "unloaded"}));
+    EXPECT_FALSE(zone->isLoaded());
+    EXPECT_EQ(zone->terrain()->regionCount(), 0u);
+    EXPECT_TRUE(zone->lights().isEmpty());
+    EXPECT_TRUE(zone->soundTriggers().isEmpty());
+    // The record stays.
+    EXPECT_EQ(zone->info().shortName, "qeynos");
+}
+
+TEST_F(ZoneTest, LightsKeepTheirPositionInTheFile)
+{
+    ASSERT_TRUE(writeStripZone(dir(), "qeynos"));
+    ASSERT_TRUE(zone->load(dir(), QString("qeynos")));
+    ASSERT_EQ(zone->lights().size(), 3);
+    const LightActor *third = zone->lights()[2];
+    EXPECT_EQ(third->lightID(), 2);
+    EXPECT_EQ(third->type(), Actor::Light);
+    EXPECT_EQ(third->zone(), nullptr);
+    EXPECT_TRUE(vecNear(third->location(), vec3(25, 5, 4)));
+    EXPECT_EQ(third->params().bounds.radius, 4.0f);
+    EXPECT_TRUE(vecNear(third->params().color, vec3(0.75f, 0.5f, 1.0f)));
+    EXPECT_TRUE(vecNear(third->boundsAA().low, vec3(21, 1, 0)));
+    EXPECT_TRUE(vecNear(third->boundsAA().high, vec3(29, 9, 8)));
+}
+
+TEST_F(ZoneTest, ReloadingTheLoadedZoneOnlyReplacesItsRecord)
+{
+    ASSERT_TRUE(writeStripZone(dir(), "qeynos"));
+    ZoneInfo info;
+    ASSERT_TRUE(info.findByName("qeynos"));
+    ASSERT_TRUE(zone->load(dir(), info));
+    const RegionActor *region = zone->terrain()->regionActor(1);
+
+    events.clear();
+    info.longName = "Renamed";
+    EXPECT_TRUE(zone->load(dir(), info));
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(zone->info().longName, "Renamed");
+    EXPECT_EQ(zone->terrain()->regionActor(1), region);
+
+    zone->unload();
+    events.clear();
+    EXPECT_TRUE(zone->load(dir(), info));
+    EXPECT_EQ(events, QStringList({"loading", "loaded"}));
+}
+
+TEST_F(ZoneTest, ZonesOutsideTheCatalogueAreAlwaysLoadedAnew)
+{
+    ASSERT_TRUE(writeStripZone(dir(), "kitzonea"));
+    ASSERT_TRUE(writeStripZone(dir(), "kitzoneb"));
+    ASSERT_TRUE(zone->load(dir(), QString("kitzonea")));
+    EXPECT_EQ(zone->id(), 0);
+    EXPECT_EQ(zone->info().shortName, "kitzonea");
+
+    events.clear();
+    ASSERT_TRUE(zone->load(dir(), QString("kitzoneb")));
+    EXPECT_EQ(events, QStringList({"unloading", "unloaded", "loading", "loaded"}));
+    EXPECT_EQ(zone->info().shortName, "kitzoneb");
+}
+
+TEST_F(ZoneTest, MissingSoundTriggersLeaveTheListEmpty)
+{
+    ASSERT_TRUE(stripZone("qeynos").writeFile(dir()));
+    ASSERT_TRUE(zone->load(dir(), QString("qeynos")));
+    EXPECT_TRUE(zone->soundTriggers().isEmpty());
+}
+
+TEST_F(ZoneTest, ZoneIsNoLongerLoadedWhenUnloadedIsEmitted)
+{
+    ASSERT_TRUE(writeStripZone(dir(), "qeynos"));
+    ASSERT_TRUE(writeStripZone(dir(), "qeynos2"));
+    ASSERT_TRUE(zone->load(dir(), QString("qeynos")));
+    bool loadedDuringSignal = true;
+    bool reloaded = false;
+    // Disconnects the handler before the locals go.
+    QObject receiver;
+    QObject::connect(zone, &Zone::unloaded, &receiver, [&] {
+        loadedDuringSignal = zone->isLoaded();
+        if (!reloaded) {
+            reloaded = true;
+            zone->load(dir(), QString("qeynos2"));
+        }
+    });
+    zone->unload();
+    EXPECT_FALSE(loadedDuringSignal);
+    // The zone loaded from the handler stays loaded.
+    EXPECT_TRUE(zone->isLoaded());
+    EXPECT_EQ(zone->info().shortName, "qeynos2");
+}
+
+struct FailureCase
+{
+    const char *name;
+    std::function<void(ZoneArchiveWriter &)> damage;
+    // Whether the archive opened, so that loading() came first.
+    bool started;
+};
+
+TEST_F(ZoneTest, EveryLoadFailureIsReported)
+{
+    const FailureCase cases[] = {
+        {"missing archive", nullptr, false},
+        {"missing main file", [](ZoneArchiveWriter &w) { w.setWriteMainWld(false); }, true},
+        {"no region tree", [](ZoneArchiveWriter &w) { w.setRegionTreeCount(0); }, true},
+        {"two region trees", [](ZoneArchiveWriter &w) { w.setRegionTreeCount(2); }, true},
+        {"no regions",
+         [](ZoneArchiveWriter &w) {
+             w = ZoneArchiveWriter(w.zoneName());
+             w.setRegionTree(ZoneArchiveWriter::stripTree(1, 0, 10));
+         },
+         true},
+        {"missing lights", [](ZoneArchiveWriter &w) { w.setWriteLightsWld(false); }, true},
+    };
+    for (const FailureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        if (c.damage) {
+            ZoneArchiveWriter writer = stripZone("qeynos");
+            c.damage(writer);
+            ASSERT_TRUE(writer.writeFile(caseDir.path()));
+        }
+        events.clear();
+        EXPECT_FALSE(zone->load(caseDir.path(), QString("qeynos")));
+        QStringList expected;
+        if (c.started)
+            expected << "loading";
+        expected << "loadFailed qeynos";
+        EXPECT_EQ(events, expected);
+        EXPECT_FALSE(zone->isLoaded());
+        zone->unload();
+    }
+}
+
+} // namespace
