@@ -153,6 +153,9 @@ public:
     void updateAnimationState();
     void markEquipVisible();
     void draw(RenderContext *ctx, RenderProgram *program);
+    // Model matrix from location, heading and size; the character viewer needs it
+    // without the movement step.
+    void updateModelMatrix();
 
 private:
     static constexpr CharacterAnimation NO_ANIMATION = ~0u;
@@ -166,7 +169,6 @@ private:
     static int attachPointOfSlot(SlotID slot);
     void updateMovementAnimation();
     void updateSkinTextures(WLDMaterialPalette *palette, unsigned headSkin);
-    void updateModelMatrix();
     AnimationChoice nextAnimation() const;
     void updateAnimation(double now);
     void releaseEquip();

@@ -4,6 +4,7 @@
 #include "core/model/ZoneList.h"
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
+#include "game/client/GameClient.h"
 #include "game/credentials/KeychainCredentialStore.h"
 #include "game/pack/GamePacks.h"
 #include "game/pack/GameUpdate.h"
@@ -30,8 +31,6 @@ const char *const ASSET_PATH_KEY = "assetPath";
 
 Game::Game(Log *log, Launcher *launcher, CredentialStore *credentials) : m_log(log)
 {
-    // A launcher only matters to the network glue, which is not part of this build yet.
-    Q_UNUSED(launcher);
     m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
     m_timer = new QElapsedTimer();
     m_timer->start();
@@ -42,10 +41,14 @@ Game::Game(Log *log, Launcher *launcher, CredentialStore *credentials) : m_log(l
     m_zone = new Zone(this);
     m_credentials = credentials ? credentials : new KeychainCredentialStore();
     m_credentials->setParent(this);
+    if (launcher)
+        m_client = new GameClient(launcher, this);
 }
 
 Game::~Game()
 {
+    delete m_client;
+    m_client = nullptr;
     m_zone->unload();
     delete m_sky;
     m_sky = nullptr;

@@ -1,0 +1,495 @@
+#include "ui/character/CharacterViewerWindow.h"
+#include "CharacterAssets.h"
+#include "UiTestSupport.h"
+#include "core/animation/Animation.h"
+#include "core/animation/Skeleton.h"
+#include "game/actors/CharacterActor.h"
+#include "game/core/Game.h"
+#include "game/credentials/MemoryCredentialStore.h"
+#include "game/model/CharacterModel.h"
+#include "ui/character/CharacterScene.h"
+#include "ui/scene/SceneViewport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using CharacterAssets::character;
+
+QStringList items(const QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); i++)
+        list << box->itemText(i);
+    return list;
+}
+
+QAction *findAction(QMainWindow *window, const QString &menu, const QString &text)
+{
+    for (QAction *menuAction : window->menuBar()->actions()) {
+        if (menuAction->text() != menu || !menuAction->menu())
+            continue;
+        for (QAction *action : menuAction->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+bool isRed(QRgb c)
+{
+    return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+class CharacterViewerWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
+        m_game->setAssetPath(m_dir.path());
+        m_window = std::make_unique<CharacterViewerWindow>(m_game.get());
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        m_game.reset();
+    }
+
+    bool show()
+    {
+        m_why = showWithGL(m_window.get(), m_window->viewport());
+        return m_why.isEmpty();
+    }
+
+    QString archive(const QString &name, const QVector<CharacterArchiveWriter::Character> &chars)
+    {
+        const QString path = m_dir.filePath(name + ".s3d");
+        EXPECT_TRUE(CharacterAssets::writeArchive(path, chars));
+        return path;
+    }
+
+    // Human male with two skins and animations, a bird with a skeleton of its own
+    // animation, and a model outside the race catalogue without a skeleton.
+    QString threeModels()
+    {
+        return archive("three_chr",
+                       {character("HUM", true, true, {"C01", "L01"}),
+                        character("AVI", false, true, {"D01"}), character("XYZ", false, false)});
+    }
+
+    CharacterScene *scene() const { return m_window->scene(); }
+    CharacterActor *actor() const { return scene()->actor(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Game> m_game;
+    std::unique_ptr<CharacterViewerWindow> m_window;
+    QString m_why;
+};
+
+#define SHOW_OR_SKIP()                                                                             \
+    if (!show())                                                                                   \
+    GTEST_SKIP() << "OpenGL widget tests skipped: " << m_why.toStdString()
+
+TEST_F(CharacterViewerWindowTest, BuildsItsMenusAndStartsEmpty)
+{
+    EXPECT_EQ(m_window->windowTitle(), QString("Tarvane Character Viewer"));
+    EXPECT_EQ(m_window->lastDir(), m_dir.path());
+    struct Entry
+    {
+        const char *menu;
+        const char *text;
+        QKeySequence shortcut;
+        bool checkable;
+    };
+    const Entry entries[] = {
+        {"&File", "&Open S3D archive...", QKeySequence(QKeySequence::Open), false},
+        {"&File", "Copy Animations From Character...", QKeySequence(), false},
+        {"&File", "Clear", QKeySequence(QKeySequence::Delete), false},
+        {"&File", "&Quit", QKeySequence(QKeySequence::Quit), false},
+        {"&Render", "Software Skinning", QKeySequence(), true},
+        {"&Render", "Hardware Skinning (Uniform)", QKeySequence(), true},
+        {"&Render", "Hardware Skinning (Texture)", QKeySequence(), true},
+        {"&Render", "Show stats", QKeySequence(), true},
+    };
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.text);
+        QAction *action = findAction(m_window.get(), e.menu, e.text);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), e.shortcut);
+        EXPECT_EQ(action->isCheckable(), e.checkable);
+    }
+    QStringList menus;
+    for (QAction *menu : m_window->menuBar()->actions()) {
+        QStringList texts;
+        for (QAction *action : menu->menu()->actions())
+            texts << (action->isSeparator() ? QString("-") : action->text());
+        menus << menu->text() + ": " + texts.join(", ");
+    }
+    EXPECT_EQ(menus, QStringList({"&File: &Open S3D archive..., Copy Animations From Character..., "
+                                  "Clear, -, &Quit",
+                                  "&Render: Software Skinning, Hardware Skinning (Uniform), "
+                                  "Hardware Skinning (Texture), Show stats"}));
+    EXPECT_TRUE(findAction(m_window.get(), "&Render", "Software Skinning")->isChecked());
+    EXPECT_FALSE(findAction(m_window.get(), "&Render", "Show stats")->isChecked());
+    for (QComboBox *box : {m_window->actorBox(), m_window->skinBox(), m_window->animationBox()}) {
+        EXPECT_EQ(box->count(), 0);
+        EXPECT_FALSE(box->isEnabled());
+    }
+    EXPECT_EQ(scene()->selectedActor(), -1);
+}
+
+TEST_F(CharacterViewerWindowTest, SkinningChoicesAreExclusiveAndStatsFollowTheViewport)
+{
+    const struct
+    {
+        const char *text;
+        CharacterScene::SkinningMode mode;
+    } choices[] = {
+        {"Hardware Skinning (Uniform)", CharacterScene::HardwareSkinningUniform},
+        {"Hardware Skinning (Texture)", CharacterScene::HardwareSkinningTexture},
+        {"Software Skinning", CharacterScene::SoftwareSkinning},
+    };
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.text);
+        findAction(m_window.get(), "&Render", choice.text)->trigger();
+        EXPECT_EQ(scene()->skinningMode(), choice.mode);
+        for (const auto &other : choices)
+            EXPECT_EQ(findAction(m_window.get(), "&Render", other.text)->isChecked(),
+                      other.mode == choice.mode);
+    }
+
+    QAction *stats = findAction(m_window.get(), "&Render", "Show stats");
+    stats->trigger();
+    EXPECT_TRUE(m_window->viewport()->showStats());
+    m_window->viewport()->setShowStats(false);
+    m_window->setHardwareSkinningUniform();
+    EXPECT_FALSE(stats->isChecked()) << "refreshing the menus reads the viewport";
+}
+
+TEST_F(CharacterViewerWindowTest, ListsModelsByReadableNameAndSelectsTheFirst)
+{
+    SHOW_OR_SKIP();
+    EXPECT_TRUE(m_window->viewport()->animation()) << "animation starts with the GL context";
+    ASSERT_TRUE(m_window->loadCharacters(threeModels()));
+
+    EXPECT_EQ(items(m_window->actorBox()),
+              QStringList({"Aviak - AVI", "Human (Male) - HUM", "XYZ"}));
+    EXPECT_TRUE(m_window->actorBox()->isEnabled());
+    EXPECT_EQ(scene()->selectedActor(), 0);
+    EXPECT_EQ(m_window->actorBox()->currentIndex(), 0);
+    EXPECT_EQ(actor()->model(), scene()->actors()[0].model);
+    EXPECT_EQ(scene()->actors()[1].race, 1);
+    EXPECT_EQ(scene()->actors()[1].gender, 0);
+
+    // The bird has one skin and a skeleton with its rest pose and one animation.
+    EXPECT_EQ(items(m_window->animationBox()), QStringList({"D01", "POS"}));
+    EXPECT_EQ(m_window->animationBox()->currentText(), QString("POS"));
+    EXPECT_TRUE(m_window->animationBox()->isEnabled());
+    EXPECT_EQ(items(m_window->skinBox()), QStringList({"0"}));
+    EXPECT_FALSE(m_window->skinBox()->isEnabled());
+
+    // A file that is not an archive changes nothing.
+    QFile junk(m_dir.filePath("junk.s3d"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an archive");
+    junk.close();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_window->loadCharacters(junk.fileName()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_window->actorBox()->count(), 3);
+    EXPECT_EQ(scene()->selectedActor(), 0);
+}
+
+TEST_F(CharacterViewerWindowTest, TheSelectionStaysWithItsModelWhenAnotherArchiveIsAdded)
+{
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(m_window->loadCharacters(archive("hum_chr", {character("HUM", true, true)})));
+    CharacterModel *human = actor()->model();
+    ASSERT_NE(human, nullptr);
+    ASSERT_TRUE(m_window->loadCharacters(archive("avi_chr", {character("AVI", false, true)})));
+    EXPECT_EQ(items(m_window->actorBox()), QStringList({"Aviak - AVI", "Human (Male) - HUM"}));
+    EXPECT_EQ(actor()->model(), human);
+    EXPECT_EQ(scene()->selectedActor(), 1);
+    EXPECT_EQ(m_window->actorBox()->currentText(), QString("Human (Male) - HUM"));
+}
+
+TEST_F(CharacterViewerWindowTest, OpensArchivesFromTheLastDirectoryAndResumesAnimation)
+{
+    SHOW_OR_SKIP();
+    QTemporaryDir other;
+    const QString path = other.filePath("open_chr.s3d");
+    ASSERT_TRUE(CharacterAssets::writeArchive(path, {character("HUM", false, true)}));
+
+    const auto answer = [&](bool choose) {
+        QTimer::singleShot(0, [&, choose] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QString("Select a S3D file to open"));
+            EXPECT_EQ(dialog->nameFilters(), QStringList({"S3D Archive (*.s3d)"}));
+            EXPECT_FALSE(m_window->viewport()->animation()) << "no repaints behind the dialog";
+            if (choose) {
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        findAction(m_window.get(), "&File", "&Open S3D archive...")->trigger();
+    };
+
+    answer(false);
+    EXPECT_TRUE(m_window->viewport()->animation());
+    EXPECT_EQ(m_window->lastDir(), m_dir.path());
+    EXPECT_EQ(m_window->actorBox()->count(), 0);
+
+    answer(true);
+    EXPECT_TRUE(m_window->viewport()->animation());
+    EXPECT_EQ(m_window->lastDir(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(items(m_window->actorBox()), QStringList({"Human (Male) - HUM"}));
+}
+
+TEST_F(CharacterViewerWindowTest, ASingleModelWithoutSkeletonLeavesTheBoxesDisabled)
+{
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(m_window->loadCharacters(archive("one_chr", {character("XYZ", false, false)})));
+    EXPECT_EQ(items(m_window->actorBox()), QStringList({"XYZ"}));
+    EXPECT_FALSE(m_window->actorBox()->isEnabled());
+    EXPECT_EQ(m_window->actorBox()->currentIndex(), 0);
+    EXPECT_EQ(m_window->animationBox()->count(), 0);
+    EXPECT_FALSE(m_window->animationBox()->isEnabled());
+    EXPECT_EQ(actor()->animation(), nullptr);
+}
+
+TEST_F(CharacterViewerWindowTest, ChoosingModelSkinAndAnimation)
+{
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(m_window->loadCharacters(threeModels()));
+
+    m_window->loadActor(1);
+    ASSERT_EQ(actor()->model(), scene()->actors()[1].model);
+    EXPECT_EQ(items(m_window->skinBox()), QStringList({"0", "1"}));
+    EXPECT_TRUE(m_window->skinBox()->isEnabled());
+    EXPECT_EQ(items(m_window->animationBox()), QStringList({"C01", "L01", "POS"}));
+
+    m_window->loadSkin(1);
+    EXPECT_EQ(actor()->skinID(), 1u);
+    EXPECT_EQ(m_window->skinBox()->currentIndex(), 1);
+
+    // Names are matched exactly in the skeleton, the box ignores case.
+    m_window->loadAnimation("l01");
+    EXPECT_EQ(m_window->animationBox()->currentText(), QString("L01"));
+    EXPECT_EQ(actor()->animation(), nullptr);
+    m_window->loadAnimation("C01");
+    ASSERT_NE(actor()->animation(), nullptr);
+    EXPECT_EQ(actor()->animation()->name(), QString("C01"));
+    EXPECT_EQ(m_window->animationBox()->currentText(), QString("C01"));
+
+    // A new model starts from its rest pose and skin 0.
+    m_window->loadActor(0);
+    EXPECT_EQ(scene()->selectedAnimName(), QString("POS"));
+    ASSERT_NE(actor()->animation(), nullptr);
+    EXPECT_EQ(actor()->animation()->name(), QString("POS"));
+    EXPECT_EQ(actor()->skinID(), 0u);
+
+    m_window->loadActor(7);
+    EXPECT_EQ(actor()->model(), nullptr) << "an index outside the list shows nothing";
+    EXPECT_EQ(m_window->skinBox()->count(), 0);
+}
+
+TEST_F(CharacterViewerWindowTest, CopiesAnimationsFromAnotherSkeleton)
+{
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(m_window->loadCharacters(threeModels()));
+    m_window->loadActor(1);
+
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QString("Select a character to copy animations from"));
+        auto *box = dialog->findChild<QComboBox *>();
+        offered = items(box);
+        box->setCurrentIndex(box->findText("AVI"));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    findAction(m_window.get(), "&File", "Copy Animations From Character...")->trigger();
+    EXPECT_EQ(offered, QStringList({"AVI", "HUM"})) << "only models with a skeleton";
+    EXPECT_EQ(items(m_window->animationBox()), QStringList({"C01", "D01", "L01", "POS"}));
+
+    // Without a skeleton there is nothing to copy to, and no dialog.
+    m_window->loadActor(2);
+    m_window->copyAnimations();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(CharacterViewerWindowTest, ClearUnloadsEveryPack)
+{
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(m_window->loadCharacters(threeModels()));
+    findAction(m_window.get(), "&File", "Clear")->trigger();
+    EXPECT_EQ(actor()->model(), nullptr);
+    EXPECT_EQ(scene()->selectedActor(), -1);
+    EXPECT_TRUE(scene()->actors().isEmpty());
+    for (QComboBox *box : {m_window->actorBox(), m_window->skinBox(), m_window->animationBox()}) {
+        EXPECT_EQ(box->count(), 0);
+        EXPECT_FALSE(box->isEnabled());
+    }
+
+    // Loading again selects the first model anew.
+    ASSERT_TRUE(m_window->loadCharacters(threeModels()));
+    EXPECT_EQ(scene()->selectedActor(), 0);
+}
+
+TEST_F(CharacterViewerWindowTest, KeysRotateAndRequestOneFrameActions)
+{
+    SHOW_OR_SKIP();
+    m_window->viewport()->setAnimation(false);
+    const struct
+    {
+        Qt::Key key;
+        vec3 change;
+    } cases[] = {
+        {Qt::Key_8, vec3(-5, 0, 0)}, {Qt::Key_2, vec3(5, 0, 0)}, {Qt::Key_4, vec3(0, 0, 5)},
+        {Qt::Key_6, vec3(0, 0, -5)}, {Qt::Key_Q, vec3(0, 5, 0)}, {Qt::Key_D, vec3(0, -5, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        const vec3 before = scene()->rotation();
+        QTest::keyPress(m_window->viewport(), c.key);
+        EXPECT_EQ(scene()->rotation().x, before.x) << "presses are not handled";
+        QTest::keyRelease(m_window->viewport(), c.key);
+        EXPECT_EQ(scene()->rotation().x, before.x + c.change.x);
+        EXPECT_EQ(scene()->rotation().y, before.y + c.change.y);
+        EXPECT_EQ(scene()->rotation().z, before.z + c.change.z);
+    }
+
+    const struct
+    {
+        Qt::Key key;
+        GameFlags flag;
+    } requests[] = {
+        {Qt::Key_F10, DumpVisibleCharacters},
+        {Qt::Key_F11, FrameRequest2},
+        {Qt::Key_F12, FrameRequest3},
+    };
+    for (const auto &r : requests) {
+        QTest::keyRelease(m_window->viewport(), r.key);
+        EXPECT_TRUE(m_game->hasFlag(r.flag));
+    }
+    m_window->viewport()->repaint();
+    for (const auto &r : requests)
+        EXPECT_FALSE(m_game->hasFlag(r.flag)) << "cleared after one frame";
+}
+
+TEST_F(CharacterViewerWindowTest, MouseRotatesPansAndScales)
+{
+    SHOW_OR_SKIP();
+    m_window->viewport()->setAnimation(false);
+    SceneViewport *view = m_window->viewport();
+    const vec3 rotation = scene()->rotation();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QMouseEvent drag(QEvent::MouseMove, QPoint(110, 70), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drag);
+    EXPECT_FLOAT_EQ(scene()->rotation().x, rotation.x + 60);
+    EXPECT_FLOAT_EQ(scene()->rotation().z, rotation.z - 20);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(110, 70));
+    QCoreApplication::sendEvent(view, &drag);
+    EXPECT_FLOAT_EQ(scene()->rotation().x, rotation.x + 60) << "rotation ends with the release";
+
+    const vec3 offset = scene()->offset();
+    QTest::mousePress(view, Qt::MiddleButton, Qt::NoModifier, QPoint(200, 200));
+    QMouseEvent pan(QEvent::MouseMove, QPoint(250, 150), Qt::NoButton, Qt::MiddleButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &pan);
+    EXPECT_FLOAT_EQ(scene()->offset().x, offset.x + 0.5f);
+    EXPECT_FLOAT_EQ(scene()->offset().y, offset.y);
+    EXPECT_FLOAT_EQ(scene()->offset().z, offset.z + 0.5f);
+    QTest::mouseRelease(view, Qt::MiddleButton, Qt::NoModifier, QPoint(250, 150));
+
+    const float scale = scene()->scale();
+    for (int delta : {120, -120, -120}) {
+        QWheelEvent wheel(QPointF(50, 50), view->mapToGlobal(QPoint(50, 50)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
+    }
+    EXPECT_NEAR(scene()->scale(), scale / std::pow(1.01f, 15.0f), 1e-5f);
+    EXPECT_NEAR(std::pow(1.01f, 15.0f), 1.161f, 1e-3f);
+}
+
+TEST_F(CharacterViewerWindowTest, TheThreeSkinningModesDrawTheSameModel)
+{
+    SHOW_OR_SKIP();
+    m_window->viewport()->setAnimation(false);
+    // Held still, so that the frames drawn at different times show the same pose.
+    CharacterArchiveWriter::Character human = character("HUM", false, true);
+    CharacterAssets::addStillAnimation(human, "C05", 0.0f);
+    ASSERT_TRUE(m_window->loadCharacters(archive("one_chr", {human})));
+    m_window->loadAnimation("C05");
+    ASSERT_NE(actor()->animation(), nullptr);
+
+    const char *modes[] = {"Software Skinning", "Hardware Skinning (Uniform)",
+                           "Hardware Skinning (Texture)"};
+    QVector<QImage> frames;
+    for (const char *mode : modes) {
+        SCOPED_TRACE(mode);
+        findAction(m_window.get(), "&Render", mode)->trigger();
+        QImage frame;
+        // Uploads complete over a few frames.
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                frame = paintAndGrab(m_window->viewport());
+                return countPixels(frame, frame.rect(), true, isRed) > 500;
+            },
+            200));
+        frames << frame;
+    }
+    // The animation lowers the upper half by the one unit that its rest pose lifts it, so the
+    // two halves overlap into a 4 × 3 rectangle instead of the 4 × 4 square of the rest pose.
+    QRect red;
+    for (int y = 0; y < frames[0].height(); y++) {
+        for (int x = 0; x < frames[0].width(); x++) {
+            if (isRed(frames[0].pixel(x, y)))
+                red |= QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_NEAR(red.width() * 3, red.height() * 4, 16);
+    for (int i = 1; i < frames.size(); i++) {
+        SCOPED_TRACE(modes[i]);
+        ASSERT_EQ(frames[i].size(), frames[0].size());
+        int different = 0;
+        for (int y = 0; y < frames[0].height(); y++) {
+            for (int x = 0; x < frames[0].width(); x++) {
+                const QRgb a = frames[0].pixel(x, y), b = frames[i].pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                        std::abs(qBlue(a) - qBlue(b)) >
+                    30)
+                    different++;
+            }
+        }
+        EXPECT_LT(different, frames[0].width() * frames[0].height() / 200);
+    }
+}
+
+} // namespace

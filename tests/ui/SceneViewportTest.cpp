@@ -1,0 +1,316 @@
+#include "ui/scene/SceneViewport.h"
+#include "UiTestSupport.h"
+#include "render/FrameStat.h"
+#include "render/RenderContext.h"
+#include "ui/scene/Scene.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Clears to black and records what the viewport hands it.
+class RecordingScene : public Scene
+{
+public:
+    using Scene::Scene;
+
+    void init() override { inits++; }
+    void update() override { calls << "update"; }
+    void draw() override
+    {
+        calls << "draw";
+        draws++;
+        renderContext()->beginFrame(vec4(0, 0, 0, 1));
+        renderContext()->endFrame();
+    }
+    void keyPressEvent(QKeyEvent *e) override { record(e); }
+    void keyReleaseEvent(QKeyEvent *e) override { record(e); }
+    void mouseMoveEvent(QMouseEvent *e) override { record(e); }
+    void mousePressEvent(QMouseEvent *e) override { record(e); }
+    void mouseReleaseEvent(QMouseEvent *e) override { record(e); }
+    void wheelEvent(QWheelEvent *e) override { record(e); }
+
+    void setTextElements(const QVector<TextElement> &elements) { m_textElements = elements; }
+
+    int inits = 0;
+    int draws = 0;
+    QStringList calls;
+    QVector<QEvent::Type> events;
+
+private:
+    void record(QEvent *e)
+    {
+        events << e->type();
+        e->accept();
+    }
+};
+
+class SceneViewportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_context = std::make_unique<RenderContext>();
+        m_scene = std::make_unique<RecordingScene>(m_context.get());
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_edit = new QLineEdit(m_window.get());
+        layout->addWidget(m_edit);
+        m_viewport = new SceneViewport(m_scene.get());
+        m_initialized = std::make_unique<QSignalSpy>(m_viewport, &SceneViewport::initialized);
+        layout->addWidget(m_viewport);
+    }
+
+    void TearDown() override
+    {
+        // The programs are GL objects of the widget's context.
+        if (m_viewport->isValid())
+            m_viewport->makeCurrent();
+        m_context.reset();
+        m_initialized.reset();
+        m_window.reset();
+        m_scene.reset();
+    }
+
+    bool show()
+    {
+        m_why = showWithGL(m_window.get(), m_viewport);
+        return m_why.isEmpty();
+    }
+
+    std::unique_ptr<RenderContext> m_context;
+    std::unique_ptr<RecordingScene> m_scene;
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *m_edit = nullptr;
+    SceneViewport *m_viewport = nullptr;
+    std::unique_ptr<QSignalSpy> m_initialized;
+    QString m_why;
+};
+
+#define SHOW_OR_SKIP()                                                                             \
+    if (!show())                                                                                   \
+    GTEST_SKIP() << "OpenGL widget tests skipped: " << m_why.toStdString()
+
+TEST_F(SceneViewportTest, StartsStillAndWithoutStats)
+{
+    EXPECT_EQ(m_viewport->minimumSize(), QSize(640, 480));
+    EXPECT_FALSE(m_viewport->autoFillBackground());
+    EXPECT_FALSE(m_viewport->animation());
+    EXPECT_FALSE(m_viewport->showStats());
+    for (QTimer *timer : m_viewport->findChildren<QTimer *>())
+        EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(m_scene->inits, 0);
+}
+
+TEST_F(SceneViewportTest, InitialisesTheSceneOnceAndDrawsOnPaint)
+{
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(m_context->isValid());
+    EXPECT_EQ(m_scene->inits, 1);
+    EXPECT_EQ(m_initialized->count(), 1);
+    EXPECT_EQ(m_context->width(), m_viewport->width());
+    EXPECT_EQ(m_context->height(), m_viewport->height());
+
+    m_scene->calls.clear();
+    m_viewport->repaint();
+    EXPECT_EQ(m_scene->calls, QStringList({"update", "draw"}));
+
+    m_viewport->resize(700, 500);
+    ASSERT_TRUE(processEventsUntil([&] { return m_context->width() == 700; }));
+    EXPECT_EQ(m_context->height(), 500);
+    EXPECT_EQ(m_scene->inits, 1);
+}
+
+TEST_F(SceneViewportTest, WithoutARenderContextNothingIsDrawnButInputStillArrives)
+{
+    // A broken vertex shader in the working directory takes precedence over the built-in one.
+    QTemporaryDir dir;
+    QFile shader(dir.filePath("vertex.glsl"));
+    ASSERT_TRUE(shader.open(QIODevice::WriteOnly));
+    shader.write("this is not GLSL");
+    shader.close();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const bool shown = show();
+    QDir::setCurrent(previous);
+    if (!shown)
+        GTEST_SKIP() << "OpenGL widget tests skipped: " << m_why.toStdString();
+
+    EXPECT_FALSE(m_context->isValid());
+    EXPECT_EQ(m_scene->inits, 0);
+    EXPECT_EQ(m_initialized->count(), 0);
+    m_viewport->repaint();
+    EXPECT_EQ(m_scene->draws, 0);
+
+    QTest::keyRelease(m_viewport, Qt::Key_Q);
+    EXPECT_EQ(m_scene->events, QVector<QEvent::Type>({QEvent::KeyRelease}));
+}
+
+TEST_F(SceneViewportTest, RepaintsContinuouslyOnlyWhileAnimating)
+{
+    SHOW_OR_SKIP();
+    m_viewport->setAnimation(true);
+    EXPECT_TRUE(m_viewport->animation());
+    int start = m_scene->draws;
+    ASSERT_TRUE(processEventsUntil([&] { return m_scene->draws >= start + 3; }));
+
+    m_viewport->setAnimation(false);
+    EXPECT_FALSE(m_viewport->animation());
+    QCoreApplication::processEvents();
+    start = m_scene->draws;
+    for (int i = 0; i < 50; i++)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(m_scene->draws, start);
+
+    QTest::keyRelease(m_viewport, Qt::Key_A);
+    ASSERT_TRUE(processEventsUntil([&] { return m_scene->draws == start + 1; }));
+    for (int i = 0; i < 50; i++)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(m_scene->draws, start + 1);
+}
+
+TEST_F(SceneViewportTest, PassesEveryInputToTheSceneThenToTheWidget)
+{
+    SHOW_OR_SKIP();
+    const QPoint at(20, 30);
+    struct Case
+    {
+        const char *name;
+        std::function<QEvent *()> make;
+        QEvent::Type type;
+    };
+    const Case cases[] = {
+        {"key press", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier); },
+         QEvent::KeyPress},
+        {"key release", [] { return new QKeyEvent(QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier); },
+         QEvent::KeyRelease},
+        // Without mouse tracking only moves with a button held reach the widget.
+        {"mouse move",
+         [&] {
+             return new QMouseEvent(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton,
+                                    Qt::NoModifier);
+         },
+         QEvent::MouseMove},
+        {"mouse press",
+         [&] {
+             return new QMouseEvent(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton,
+                                    Qt::NoModifier);
+         },
+         QEvent::MouseButtonPress},
+        {"mouse release",
+         [&] {
+             return new QMouseEvent(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton,
+                                    Qt::NoModifier);
+         },
+         QEvent::MouseButtonRelease},
+        {"wheel",
+         [&] {
+             return new QWheelEvent(at, m_viewport->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         },
+         QEvent::Wheel},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_scene->events.clear();
+        std::unique_ptr<QEvent> event(c.make());
+        QCoreApplication::sendEvent(m_viewport, event.get());
+        EXPECT_EQ(m_scene->events, QVector<QEvent::Type>({c.type}));
+        // The widget's own handler runs after the scene and lets the event go on to the parent.
+        EXPECT_FALSE(event->isAccepted());
+    }
+}
+
+TEST_F(SceneViewportTest, OnlyTheLeftButtonTakesKeyboardFocus)
+{
+    SHOW_OR_SKIP();
+    m_edit->setFocus();
+    ASSERT_EQ(m_window->focusWidget(), m_edit);
+    QTest::mousePress(m_viewport, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseRelease(m_viewport, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(m_window->focusWidget(), m_edit);
+    QTest::mousePress(m_viewport, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(m_window->focusWidget(), m_viewport);
+}
+
+TEST_F(SceneViewportTest, ShowingStatsResetsTheSamplesAndListsLateStatsAsZero)
+{
+    SHOW_OR_SKIP();
+    const auto completeFrame = [](FrameStat *stat, float value) {
+        stat->setCurrent(value);
+        stat->next();
+    };
+    FrameStat *objects = m_context->createStat("Objects", FrameStat::Counter);
+    completeFrame(objects, 1.0f);
+    completeFrame(objects, 1234.5678f);
+    ASSERT_GT(objects->average(), 0.0f);
+
+    m_viewport->setShowStats(true);
+    EXPECT_TRUE(m_viewport->showStats());
+    for (FrameStat *stat : m_context->stats())
+        EXPECT_EQ(stat->average(), 0.0f) << stat->name().toStdString();
+
+    completeFrame(objects, 1.0f);
+    completeFrame(objects, 1234.5678f);
+    m_viewport->updateStats();
+    ASSERT_EQ(m_viewport->statsValues().size(), m_context->stats().size());
+    const int index = m_context->stats().indexOf(objects);
+    EXPECT_EQ(m_viewport->statsValues()[index], objects->average());
+    EXPECT_TRUE(m_viewport->statsText().contains("Objects: 1235\n"))
+        << m_viewport->statsText().toStdString();
+
+    FrameStat *late = m_context->createStat("Characters", FrameStat::Counter);
+    completeFrame(late, 7.0f);
+    completeFrame(late, 7.0f);
+    EXPECT_TRUE(m_viewport->statsText().endsWith("Objects: 1235\nCharacters: 0\n"))
+        << m_viewport->statsText().toStdString();
+    m_viewport->updateStats();
+    EXPECT_TRUE(m_viewport->statsText().endsWith("Characters: 7\n"));
+
+    m_viewport->setShowStats(false);
+    EXPECT_FALSE(m_viewport->showStats());
+    m_context->deleteStat(late);
+    m_context->deleteStat(objects);
+}
+
+TEST_F(SceneViewportTest, PaintsStatsAndTextElementsOverTheFrame)
+{
+    SHOW_OR_SKIP();
+    QFont font;
+    font.setPixelSize(40);
+    font.setBold(true);
+    const QRect textRect(300, 300, 300, 100);
+    m_scene->setTextElements({{"MMMM", textRect, Qt::red, font}});
+    const QRect statsRect(0, 0, 300, 200);
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+    const auto white = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; };
+
+    QImage frame = paintAndGrab(m_viewport);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_GT(countPixels(frame, textRect, true, red), 100);
+    EXPECT_EQ(countPixels(frame, textRect, false, red), 0);
+    EXPECT_EQ(countPixels(frame, statsRect, true, white), 0);
+    EXPECT_EQ(frame.pixel(5, frame.height() - 5), qRgb(0, 0, 0)) << "the scene's clear colour";
+
+    m_viewport->setShowStats(true);
+    frame = paintAndGrab(m_viewport);
+    EXPECT_GT(countPixels(frame, statsRect, true, white), 50);
+    EXPECT_EQ(countPixels(frame, statsRect.united(textRect), false, white), 0);
+    EXPECT_GT(countPixels(frame, textRect, true, red), 100);
+}
+
+} // namespace

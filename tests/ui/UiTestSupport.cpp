@@ -1,0 +1,94 @@
+#include "UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QGLWidget>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <memory>
+
+namespace {
+
+// The GL driver is unloaded at exit with data still in use; kept loaded, the leak checker
+// finds that data reachable instead of reporting the driver's own allocations.
+int pinDriverModule(struct dl_phdr_info *info, size_t, void *)
+{
+    const QByteArray name(info->dlpi_name);
+    if (name.contains("/dri/"))
+        dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// Keeps every test away from the user's own settings.
+class PrivateSettingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
+    }
+    void TearDown() override { m_dir.reset(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+::testing::Environment *const privateSettings =
+    ::testing::AddGlobalTestEnvironment(new PrivateSettingsEnvironment());
+
+} // namespace
+
+QString showWithGL(QWidget *window, QGLWidget *viewport)
+{
+    if (!QGLFormat::hasOpenGL())
+        return "the platform has no OpenGL";
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return "the window was never exposed";
+    if (!viewport->isValid())
+        return "no OpenGL context can be made for the widget";
+    viewport->makeCurrent();
+    dl_iterate_phdr(pinDriverModule, nullptr);
+    return QString();
+}
+
+bool processEventsUntil(const std::function<bool()> &condition, int rounds)
+{
+    for (int i = 0; i < rounds; i++) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::yieldCurrentThread();
+    }
+    return condition();
+}
+
+QImage paintAndGrab(QGLWidget *viewport)
+{
+    viewport->repaint();
+    return viewport->grabFrameBuffer();
+}
+
+int countPixels(const QImage &image, const QRect &rect, bool inside,
+                const std::function<bool(QRgb)> &test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); y++) {
+        for (int x = 0; x < image.width(); x++) {
+            if (rect.contains(x, y) == inside && test(image.pixel(x, y)))
+                count++;
+        }
+    }
+    return count;
+}

@@ -1,0 +1,26 @@
+#ifndef TARVANE_TESTS_UI_UITESTSUPPORT_H
+#define TARVANE_TESTS_UI_UITESTSUPPORT_H
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+class QGLWidget;
+class QWidget;
+
+// Shows the window and waits until it is on screen; returns why not, or an empty string when
+// the viewport inside it has a GL context.
+QString showWithGL(QWidget *window, QGLWidget *viewport);
+
+// Processes events until the condition holds, for at most the given number of rounds.
+bool processEventsUntil(const std::function<bool()> &condition, int rounds = 2000);
+
+// Paints the viewport now and reads its frame back.
+QImage paintAndGrab(QGLWidget *viewport);
+
+// Pixels of the image inside the rectangle (or outside it) that match the test.
+int countPixels(const QImage &image, const QRect &rect, bool inside,
+                const std::function<bool(QRgb)> &test);
+
+#endif

@@ -1,0 +1,25 @@
+#include "UiTestSupport.h"
+
+#include <QGLWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The first window on the display loads the GL driver. Loaded once through a GL widget here,
+// it stays loaded until exit, so that the leak checker can still name the driver's own
+// allocations.
+class DriverEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QGLWidget widget;
+        widget.resize(16, 16);
+        showWithGL(&widget, &widget);
+    }
+};
+
+testing::Environment *const driver = testing::AddGlobalTestEnvironment(new DriverEnvironment());
+
+} // namespace

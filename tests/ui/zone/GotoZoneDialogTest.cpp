@@ -1,0 +1,113 @@
+#include "ui/zone/GotoZoneDialog.h"
+#include "ZoneAssets.h"
+#include "core/model/ZoneList.h"
+#include "game/core/Game.h"
+#include "game/credentials/MemoryCredentialStore.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GotoZoneDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_assets.isValid());
+        ASSERT_TRUE(ZoneAssets::write(m_assets.path()));
+        m_game.setAssetPath(m_assets.path());
+        ASSERT_EQ(m_game.zones()->size(), 3);
+    }
+
+    QTemporaryDir m_assets;
+    Game m_game{nullptr, nullptr, new MemoryCredentialStore()};
+};
+
+TEST_F(GotoZoneDialogTest, FieldsLayoutAndValidator)
+{
+    GotoZoneDialog dialog(&m_game);
+    EXPECT_EQ(dialog.windowTitle(), "Go to");
+    EXPECT_EQ(dialog.zoneBox()->model(), m_game.zones());
+    EXPECT_EQ(dialog.zoneBox()->modelColumn(), 3);
+    EXPECT_EQ(dialog.zoneBox()->count(), 3);
+
+    QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), "Enter the destination:");
+
+    const QValidator *shared = dialog.xEdit()->validator();
+    for (QLineEdit *edit : {dialog.xEdit(), dialog.yEdit(), dialog.zEdit()}) {
+        EXPECT_EQ(edit->text(), "0.0");
+        EXPECT_EQ(edit->validator(), shared);
+    }
+    const auto *validator = qobject_cast<const QDoubleValidator *>(shared);
+    ASSERT_NE(validator, nullptr);
+    EXPECT_EQ(validator->bottom(), -9999.0);
+    EXPECT_EQ(validator->top(), 9999.0);
+    EXPECT_EQ(validator->decimals(), 2);
+
+    // Top to bottom: zone, label, the three edits side by side, buttons.
+    dialog.adjustSize();
+    EXPECT_LT(dialog.zoneBox()->geometry().top(), labels[0]->geometry().top());
+    EXPECT_LT(labels[0]->geometry().top(), dialog.xEdit()->geometry().top());
+    EXPECT_EQ(dialog.xEdit()->geometry().top(), dialog.zEdit()->geometry().top());
+    EXPECT_LT(dialog.xEdit()->geometry().left(), dialog.yEdit()->geometry().left());
+    EXPECT_LT(dialog.yEdit()->geometry().left(), dialog.zEdit()->geometry().left());
+    EXPECT_LT(dialog.xEdit()->geometry().top(), dialog.buttons()->geometry().top());
+
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.buttons()->button(QDialogButtonBox::Ok)->click();
+    dialog.buttons()->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(rejected.count(), 1);
+}
+
+TEST_F(GotoZoneDialogTest, PositionTexts)
+{
+    GotoZoneDialog dialog(&m_game);
+    dialog.setDestPos(vec3(1.5f, -250.0f, 1e7f));
+    EXPECT_EQ(dialog.xEdit()->text(), "1.5");
+    EXPECT_EQ(dialog.yEdit()->text(), "-250");
+    EXPECT_EQ(dialog.zEdit()->text(), "1e+07");
+
+    dialog.xEdit()->setText("12.25");
+    dialog.yEdit()->setText("-");
+    dialog.zEdit()->setText("");
+    const vec3 pos = dialog.destPos();
+    EXPECT_FLOAT_EQ(pos.x, 12.25f);
+    EXPECT_EQ(pos.y, 0.0f);
+    EXPECT_EQ(pos.z, 0.0f);
+}
+
+TEST_F(GotoZoneDialogTest, ZoneSelection)
+{
+    GotoZoneDialog dialog(&m_game);
+    const unsigned short second = ZoneAssets::zone(1).zoneID;
+    dialog.setDestZoneID(second);
+    EXPECT_EQ(dialog.destZoneID(), second);
+    const ZoneInfo &shown = m_game.zones()->items()[dialog.zoneBox()->currentIndex()];
+    EXPECT_EQ(dialog.zoneBox()->currentText(),
+              QString("%1 (%2)").arg(shown.longName, shown.shortName));
+
+    // An identifier no entry has keeps the selection.
+    dialog.setDestZoneID(0xFFFF);
+    EXPECT_EQ(dialog.destZoneID(), second);
+
+    // The blank entry stands for no zone.
+    dialog.setDestZoneID(0);
+    EXPECT_EQ(dialog.destZoneID(), 0);
+    dialog.zoneBox()->setCurrentIndex(-1);
+    EXPECT_EQ(dialog.destZoneID(), 0);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#ifndef TARVANE_UI_CHARACTER_CHARACTERSCENE_H
+#define TARVANE_UI_CHARACTER_CHARACTERSCENE_H
+
+#include "core/math/Vectors.h"
+#include "ui/character/ActorInfo.h"
+#include "ui/scene/Scene.h"
+
+#include <QString>
+#include <QVector>
+
+class Camera;
+class CharacterActor;
+class CharacterPack;
+class Game;
+class RenderProgram;
+
+// One character model at a time in front of a fixed camera, animated and skinned where the
+// skinning mode says. Lists every character model of the game's character packs.
+class CharacterScene : public Scene
+{
+    Q_OBJECT
+
+public:
+    enum SkinningMode
+    {
+        SoftwareSkinning = 0,
+        HardwareSkinningUniform = 1,
+        HardwareSkinningTexture = 2
+    };
+
+    explicit CharacterScene(Game *game);
+    ~CharacterScene() override;
+
+    Game *game() const { return m_game; }
+    SkinningMode skinningMode() const { return m_skinningMode; }
+    void setSkinningMode(SkinningMode mode) { m_skinningMode = mode; }
+    int selectedActor() const { return m_selectedActor; }
+    QString selectedAnimName() const { return m_selectedAnimName; }
+    void setSelectedAnimName(QString name);
+    // Sorted by display name.
+    const QVector<ActorInfo> &actors() const { return m_actors; }
+    // The character shown: the zone's player character, given each model in turn.
+    CharacterActor *actor() const { return m_actor; }
+
+    vec3 offset() const { return m_offset; }
+    // Degrees about x, y and z.
+    vec3 rotation() const { return m_rotation; }
+    float scale() const { return m_scale; }
+
+    // Loads the archive as a character pack of the game; null when it holds none.
+    CharacterPack *loadCharacters(QString path);
+    // Unloads every pack of the game.
+    void clear();
+
+    void update() override;
+    void draw() override;
+
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+
+signals:
+    void actorListUpdated();
+
+public slots:
+    void setSelectedActor(int i);
+    void setSelectedSkinID(int id);
+
+private:
+    enum RenderMode
+    {
+        Basic,
+        Skinned
+    };
+
+    void updateActorList();
+    void setEquipment(unsigned material);
+    RenderProgram *program(RenderMode mode) const;
+
+    Camera *m_camera;
+    CharacterActor *m_actor;
+    QVector<ActorInfo> m_actors;
+    QString m_selectedAnimName;
+    vec3 m_offset = vec3(-0.0f, -0.0f, -5.0f);
+    vec3 m_rotation = vec3(-90.0f, 0.0f, 270.0f);
+    float m_scale = 0.5f;
+    Game *m_game;
+    double m_lastUpdate;
+    SkinningMode m_skinningMode = SoftwareSkinning;
+    int m_selectedActor = -1;
+    bool m_panning = false;
+    int m_panPressX = 0;
+    int m_panPressY = 0;
+    vec3 m_panStartOffset;
+    bool m_rotating = false;
+    int m_rotatePressX = 0;
+    int m_rotatePressY = 0;
+    vec3 m_rotateStartRotation;
+};
+
+#endif

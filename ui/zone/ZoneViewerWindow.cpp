@@ -1,0 +1,238 @@
+#include "ui/zone/ZoneViewerWindow.h"
+
+#include "game/client/GameClient.h"
+#include "game/core/Game.h"
+#include "game/zone/Zone.h"
+#include "ui/launcher/LauncherWindow.h"
+#include "ui/scene/SceneViewport.h"
+#include "ui/zone/GotoZoneDialog.h"
+#include "ui/zone/ZoneScene.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+ZoneViewerWindow::ZoneViewerWindow(Game *game, QWidget *parent) : QMainWindow(parent), m_game(game)
+{
+    m_scene = new ZoneScene(game);
+    m_viewport = new SceneViewport(m_scene);
+    setWindowTitle(isClient() ? "Tarvane" : "Tarvane Zone Viewer");
+    setCentralWidget(m_viewport);
+    createMenus();
+    connect(m_scene, &ZoneScene::loading, this, &ZoneViewerWindow::handleZoneLoading);
+    connect(m_scene, &ZoneScene::loaded, this, &ZoneViewerWindow::handleZoneLoaded);
+    connect(m_scene, &ZoneScene::unloaded, this, &ZoneViewerWindow::handleZoneUnloaded);
+}
+
+ZoneViewerWindow::~ZoneViewerWindow()
+{
+    if (m_viewport->isValid())
+        m_viewport->makeCurrent();
+    m_game->clear();
+    delete m_viewport;
+    delete m_scene;
+}
+
+bool ZoneViewerWindow::isClient() const
+{
+    return m_game->client() != nullptr;
+}
+
+void ZoneViewerWindow::createMenus()
+{
+    QMenu *fileMenu = menuBar()->addMenu("&File");
+    if (!isClient()) {
+        QAction *openAction = fileMenu->addAction("&Open S3D archive...");
+        openAction->setShortcut(QKeySequence::Open);
+        connect(openAction, &QAction::triggered, this, &ZoneViewerWindow::openArchive);
+        QAction *clearAction = fileMenu->addAction("&Clear");
+        connect(clearAction, &QAction::triggered, this, &ZoneViewerWindow::clearZone);
+        QAction *assetAction = fileMenu->addAction("Select Asset Directory...");
+        connect(assetAction, &QAction::triggered, this, &ZoneViewerWindow::selectAssetDir);
+    }
+    QAction *gotoAction = fileMenu->addAction("&Go to...");
+    gotoAction->setShortcut(QKeySequence::Find);
+    connect(gotoAction, &QAction::triggered, this, &ZoneViewerWindow::gotoZone);
+    fileMenu->addSeparator();
+    QAction *quitAction = fileMenu->addAction("&Quit");
+    quitAction->setShortcut(QKeySequence::Quit);
+    connect(quitAction, &QAction::triggered, this, &ZoneViewerWindow::quit);
+
+    QMenu *renderMenu = menuBar()->addMenu("&Render");
+    auto *lightingGroup = new QActionGroup(this);
+    lightingGroup->setExclusive(true);
+    m_lightingActions[0] =
+        addLightingAction(renderMenu, "No Lighting", &ZoneViewerWindow::setNoLighting);
+    m_lightingActions[1] =
+        addLightingAction(renderMenu, "Baked Lighting", &ZoneViewerWindow::setBakedLighting);
+    m_lightingActions[2] =
+        addLightingAction(renderMenu, "Show Vertex Color", &ZoneViewerWindow::setDebugVertexColor);
+    m_lightingActions[3] = addLightingAction(renderMenu, "Show Texture Blend Factor",
+                                             &ZoneViewerWindow::setDebugTextureFactor);
+    m_lightingActions[4] =
+        addLightingAction(renderMenu, "Show Diffuse Factor", &ZoneViewerWindow::setDebugDiffuse);
+    for (QAction *action : m_lightingActions)
+        lightingGroup->addAction(action);
+    m_lightingActions[1]->setEnabled(false);
+    m_lightingActions[4]->setEnabled(false);
+    renderMenu->addSeparator();
+
+    m_showStatsAction = renderMenu->addAction("Show Stats");
+    m_showStatsAction->setCheckable(true);
+    connect(m_showStatsAction, &QAction::toggled, m_viewport, &SceneViewport::setShowStats);
+    m_showTerrainAction =
+        addFlagAction(renderMenu, "Show Terrain", ShowTerrain, &ZoneScene::showZone);
+    m_showObjectsAction =
+        addFlagAction(renderMenu, "Show Objects", ShowObjects, &ZoneScene::showZoneObjects);
+    m_showCharactersAction =
+        addFlagAction(renderMenu, "Show Characters", ShowCharacters, &ZoneScene::showZoneActors);
+    m_showSkyAction = addFlagAction(renderMenu, "Show Sky", ShowSky, &ZoneScene::showSky);
+    m_cullObjectsAction = addFlagAction(renderMenu, "Frustum Culling of Objects", CullObjects,
+                                        &ZoneScene::setFrustumCulling);
+    m_showFogAction = addFlagAction(renderMenu, "Show Fog", ShowFog, &ZoneScene::showFog);
+    m_showSoundTriggersAction = addFlagAction(renderMenu, "Show Sound Triggers", ShowSoundTriggers,
+                                              &ZoneScene::showSoundTriggers);
+    m_gpuSkinningAction =
+        addFlagAction(renderMenu, "GPU skinning", GPUSkinning, &ZoneScene::enableGPUSkinning);
+    updateMenus();
+}
+
+QAction *ZoneViewerWindow::addLightingAction(QMenu *menu, const char *text,
+                                             void (ZoneViewerWindow::*slot)())
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+QAction *ZoneViewerWindow::addFlagAction(QMenu *menu, const char *text, GameFlags flag,
+                                         void (ZoneScene::*slot)(bool))
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setChecked(m_game->hasFlag(flag));
+    connect(action, &QAction::toggled, m_scene, slot);
+    return action;
+}
+
+void ZoneViewerWindow::updateMenus()
+{
+    const int mode = m_scene->lightingMode();
+    if (mode >= 0 && mode < 5)
+        m_lightingActions[mode]->setChecked(true);
+    m_showStatsAction->setChecked(m_viewport->showStats());
+}
+
+void ZoneViewerWindow::setLightingMode(int mode)
+{
+    m_scene->setLightingMode(mode);
+    updateMenus();
+}
+
+void ZoneViewerWindow::setNoLighting()
+{
+    setLightingMode(0);
+}
+
+void ZoneViewerWindow::setBakedLighting()
+{
+    setLightingMode(1);
+}
+
+void ZoneViewerWindow::setDebugVertexColor()
+{
+    setLightingMode(2);
+}
+
+void ZoneViewerWindow::setDebugTextureFactor()
+{
+    setLightingMode(3);
+}
+
+void ZoneViewerWindow::setDebugDiffuse()
+{
+    setLightingMode(4);
+}
+
+void ZoneViewerWindow::handleZoneLoading()
+{
+    m_viewport->setAnimation(true);
+    m_viewport->setFocus();
+    if (isClient())
+        show();
+}
+
+void ZoneViewerWindow::handleZoneLoaded() {}
+
+void ZoneViewerWindow::handleZoneUnloaded()
+{
+    m_viewport->setAnimation(false);
+    GameClient *client = m_game->client();
+    if (client && !client->isChangingZones())
+        hide();
+}
+
+void ZoneViewerWindow::clearZone()
+{
+    if (m_viewport->isValid())
+        m_viewport->makeCurrent();
+    m_game->zone()->unload();
+}
+
+void ZoneViewerWindow::closeEvent(QCloseEvent *e)
+{
+    // The client's window stays: the launcher decides once the logout is done.
+    if (GameClient *client = m_game->client()) {
+        client->logout();
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
+void ZoneViewerWindow::quit()
+{
+    if (GameClient *client = m_game->client())
+        client->logout();
+    else
+        close();
+}
+
+void ZoneViewerWindow::selectAssetDir()
+{
+    const bool animation = m_viewport->animation();
+    m_viewport->setAnimation(false);
+    LauncherWindow::selectAssetDirectory(m_game);
+    m_viewport->setAnimation(animation);
+}
+
+void ZoneViewerWindow::openArchive()
+{
+    const bool animation = m_viewport->animation();
+    m_viewport->setAnimation(false);
+    const QString file = QFileDialog::getOpenFileName(this, "Select a S3D file to open",
+                                                      m_game->assetPath(), "S3D Archive (*.s3d)");
+    m_viewport->setAnimation(animation);
+    if (file.isEmpty())
+        return;
+    const QFileInfo info(file);
+    m_viewport->makeCurrent();
+    m_scene->loadZone(info.absolutePath(), info.completeBaseName());
+}
+
+void ZoneViewerWindow::gotoZone()
+{
+    GotoZoneDialog dialog(m_game, this);
+    dialog.setDestPos(vec3(0.0f, 0.0f, 0.0f));
+    dialog.setDestZoneID(m_game->zone()->id());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_viewport->isValid())
+        m_viewport->makeCurrent();
+    m_scene->gotoZone(dialog.destPos(), dialog.destZoneID());
+}

@@ -1,0 +1,71 @@
+#ifndef TARVANE_UI_ZONE_ZONEVIEWERWINDOW_H
+#define TARVANE_UI_ZONE_ZONEVIEWERWINDOW_H
+
+#include "game/core/GameFlags.h"
+
+#include <QMainWindow>
+
+class Game;
+class QAction;
+class SceneViewport;
+class ZoneScene;
+
+// The window around the zone scene, with the menus that load zones, jump to places and switch
+// the display. In the online client it stays hidden while no zone is shown.
+class ZoneViewerWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit ZoneViewerWindow(Game *game, QWidget *parent = nullptr);
+    // Frees the game's GL resources while the viewport's context still exists.
+    ~ZoneViewerWindow() override;
+
+    Game *game() const { return m_game; }
+    ZoneScene *scene() const { return m_scene; }
+    SceneViewport *viewport() const { return m_viewport; }
+    bool isClient() const;
+
+public slots:
+    void openArchive();
+    void clearZone();
+    void selectAssetDir();
+    void quit();
+    void handleZoneLoading();
+    void handleZoneLoaded();
+    void handleZoneUnloaded();
+    void setNoLighting();
+    void setBakedLighting();
+    void setDebugVertexColor();
+    void setDebugTextureFactor();
+    void setDebugDiffuse();
+    void gotoZone();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void createMenus();
+    QAction *addLightingAction(QMenu *menu, const char *text, void (ZoneViewerWindow::*slot)());
+    QAction *addFlagAction(QMenu *menu, const char *text, GameFlags flag,
+                           void (ZoneScene::*slot)(bool));
+    void setLightingMode(int mode);
+    void updateMenus();
+
+    SceneViewport *m_viewport = nullptr;
+    Game *m_game;
+    ZoneScene *m_scene = nullptr;
+    // In the order of the lighting modes.
+    QAction *m_lightingActions[5] = {};
+    QAction *m_showStatsAction = nullptr;
+    QAction *m_showTerrainAction = nullptr;
+    QAction *m_showObjectsAction = nullptr;
+    QAction *m_showCharactersAction = nullptr;
+    QAction *m_showSkyAction = nullptr;
+    QAction *m_cullObjectsAction = nullptr;
+    QAction *m_showFogAction = nullptr;
+    QAction *m_showSoundTriggersAction = nullptr;
+    QAction *m_gpuSkinningAction = nullptr;
+};
+
+#endif
