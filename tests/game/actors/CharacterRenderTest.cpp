@@ -16,6 +16,7 @@
 
 #include <GL/glew.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -82,7 +83,10 @@ protected:
     // Draw calls of the player alone, once its model is on the GPU.
     int playerDrawCalls()
     {
-        for (int i = 0; i < 1000 && player->model()->state() != Uploaded; i++) {
+        // The textures decode on the thread pool; under load that can take a while.
+        QElapsedTimer waited;
+        waited.start();
+        while (player->model()->state() != Uploaded && waited.elapsed() < 60000) {
             player->draw(ctx, program);
             glFinish();
             QThread::yieldCurrentThread();

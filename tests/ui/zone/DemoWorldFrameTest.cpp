@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -107,11 +108,14 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
     // From behind and a little above the player, so that the player is in view too.
     game.zone()->camera()->setCameraDistance(15.0f);
     game.zone()->camera()->setLookPitch(-15.0f);
-    // The player's model uploads over a few frames, and the player lands on the ground.
+    // The player's model uploads over a few frames (its textures decode on the thread
+    // pool), and the player lands on the ground.
     CharacterActor *player = game.zone()->player();
     ASSERT_NE(player->model(), nullptr);
+    QElapsedTimer waited;
+    waited.start();
     for (int frame = 0; frame < 30 || player->model()->state() != Uploaded; frame++) {
-        ASSERT_LT(frame, 600) << "the player's model never finished uploading";
+        ASSERT_LT(waited.elapsed(), 60000) << "the player's model never finished uploading";
         viewport->repaint();
         QCoreApplication::processEvents();
     }
