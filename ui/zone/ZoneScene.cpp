@@ -121,7 +121,8 @@ void ZoneScene::gotoZone(const vec3 &pos, unsigned short zoneID)
         client->gotoZone(pos, zoneID);
         return;
     }
-    if (zoneID == m_zone->id()) {
+    // A cleared zone keeps its record, so its ID alone does not mean the player is there.
+    if (m_zone->isLoaded() && zoneID == m_zone->id()) {
         m_player->move(pos, 0.0f);
         return;
     }

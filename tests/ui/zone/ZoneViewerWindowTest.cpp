@@ -256,6 +256,22 @@ TEST_F(ZoneViewerWindowTest, GoToMovesInTheZoneOrLoadsAnother)
     }
 }
 
+TEST_F(ZoneViewerWindowTest, GoToTheClearedZoneLoadsItAgain)
+{
+    ASSERT_TRUE(loadZone(0));
+    const ZoneInfo first = ZoneAssets::zone(0);
+    m_window->clearZone();
+    ASSERT_FALSE(zone()->isLoaded());
+    ModalAnswer<GotoZoneDialog> answer([&](GotoZoneDialog *d) {
+        d->setDestZoneID(first.zoneID);
+        d->accept();
+    });
+    m_window->gotoZone();
+    ASSERT_EQ(answer.count(), 1);
+    EXPECT_TRUE(zone()->isLoaded());
+    EXPECT_EQ(zone()->id(), first.zoneID);
+}
+
 TEST_F(ZoneViewerWindowTest, GoToUnknownZoneDoesNothing)
 {
     ASSERT_TRUE(loadZone(0));
