@@ -5,6 +5,7 @@
 #include "core/catalogue/RaceInfo.h"
 #include "core/math/Sphere.h"
 #include "game/camera/Camera.h"
+#include "game/client/GameClient.h"
 #include "game/collision/CollisionWorld.h"
 #include "game/core/Game.h"
 #include "game/material/WLDMaterialPalette.h"
@@ -32,6 +33,11 @@ namespace {
 const float JUMP_PUSH_SECONDS = 0.2f;
 const float JUMP_PUSH = 2.5f;
 const unsigned MAX_COLLISION_REGIONS = 128;
+// At most ten updates a second; one at least every second.
+const double MIN_SEND_INTERVAL = 0.1;
+const double MAX_SEND_INTERVAL = 1.0;
+const float MAX_PREDICTION_ERROR_SQUARED = 4.0f;
+const float MAX_HEADING_CHANGE = 30.0f;
 
 } // namespace
 
@@ -303,6 +309,7 @@ void CharacterActor::leftZone()
     releaseEquip();
     m_inZone = false;
     m_info.spawnID = 0;
+    m_lastSentTime = 0.0;
 }
 
 void CharacterActor::preMoveUpdate()
@@ -397,6 +404,8 @@ void CharacterActor::handleCollisions()
     const unsigned found = terrain->findRegions(Sphere(state.position, m_capsuleHeight * 0.5f), ids,
                                                 MAX_COLLISION_REGIONS);
     CollisionWorld *world = z->collisionWorld();
+    const Game *g = game();
+    GameClient *client = g ? g->client() : nullptr;
     vec3 correction;
     for (unsigned i = 0; i < found; i++) {
         RegionActor *region = terrain->regionActor(ids[i]);
@@ -409,10 +418,12 @@ void CharacterActor::handleCollisions()
         }
         z->newCollisionCheck();
         CollisionContact contact;
-        if (world->collide(shape(), capsuleMatrix, regionShape, identity, contact))
-            correction = correction - contact.normal * contact.penetration;
+        if (!world->collide(shape(), capsuleMatrix, regionShape, identity, contact))
+            continue;
+        if (m_isPlayer && region->regionType() == ZonePointRegion && client)
+            client->changeZone(region->zonePointID());
+        correction = correction - contact.normal * contact.penetration;
     }
-    const Game *g = game();
     if (correction.z > 0.0001f || (g && !g->hasFlag(PlayerGravity))) {
         state.actorData.z = 0.0f;
         m_jumping = false;
@@ -434,6 +445,30 @@ void CharacterActor::postMoveUpdate(const GameUpdate &update)
         setCurrentRegion(terrain->findRegionActor(m_location));
     updateModelMatrix();
     updateAnimation(update.currentTime);
+    sendClientUpdate(update.currentTime);
+}
+
+void CharacterActor::sendClientUpdate(double now)
+{
+    const Game *g = game();
+    GameClient *client = g ? g->client() : nullptr;
+    if (!m_isPlayer || !client)
+        return;
+    const double dt = now - m_lastSentTime;
+    const vec3 predicted = m_lastSentState.position + m_lastSentState.velocity * float(dt);
+    const float error = (m_info.state.position - predicted).lengthSquared();
+    const bool turned =
+        std::fabs(m_info.state.heading - m_lastSentState.heading) > MAX_HEADING_CHANGE;
+    if (dt <= MIN_SEND_INTERVAL ||
+        !(error > MAX_PREDICTION_ERROR_SQUARED || turned || dt > MAX_SEND_INTERVAL))
+        return;
+    m_lastSentState = m_info.state;
+    const float factor = speedFactor();
+    const vec3 &velocity = m_info.state.velocity;
+    m_lastSentState.velocity = vec3(velocity.x / factor, velocity.y / factor, velocity.z / factor);
+    client->sendPlayerUpdate((unsigned short)m_info.spawnID, m_lastSentState);
+    m_info.state.updateTag++;
+    m_lastSentTime = now;
 }
 
 void CharacterActor::updateModelMatrix()

@@ -171,6 +171,8 @@ private:
     void updateSkinTextures(WLDMaterialPalette *palette, unsigned headSkin);
     AnimationChoice nextAnimation() const;
     void updateAnimation(double now);
+    // The player's position to the server, by dead reckoning from the last one sent.
+    void sendClientUpdate(double now);
     void releaseEquip();
 
     SpawnInfo m_info;
@@ -194,6 +196,9 @@ private:
     int m_movementStraight = 0;
     int m_movementSideways = 0;
     SpawnState m_previousState;
+    // Its velocity is in network units.
+    SpawnState m_lastSentState;
+    double m_lastSentTime = 0.0;
     CharacterPack *m_pack = nullptr;
     CharacterModel *m_model = nullptr;
     QVector<BoneTransform> m_boneTransforms;
