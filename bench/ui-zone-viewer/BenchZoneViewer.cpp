@@ -1,0 +1,445 @@
+#include "ModalAnswer.h"
+#include "core/model/ZoneList.h"
+#include "game/actors/CharacterActor.h"
+#include "game/actors/ZoneActors.h"
+#include "game/camera/Camera.h"
+#include "game/core/Game.h"
+#include "game/credentials/MemoryCredentialStore.h"
+#include "game/model/CharacterModel.h"
+#include "game/objects/ZoneObjects.h"
+#include "game/pack/GamePacks.h"
+#include "game/sky/ZoneSky.h"
+#include "game/zone/Zone.h"
+#include "game/zone/ZoneTerrain.h"
+#include "render/FrameStat.h"
+#include "render/RenderContext.h"
+#include "tools/demo-world/DemoWorld.h"
+#include "ui/launcher/LauncherWindow.h"
+#include "ui/scene/SceneViewport.h"
+#include "ui/zone/GotoZoneDialog.h"
+#include "ui/zone/ZoneScene.h"
+#include "ui/zone/ZoneViewerWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGLFormat>
+#include <QMap>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int WIDTH = 1280;
+const int HEIGHT = 720;
+const int FRAMES = 630;
+const int WARM_UP_FRAMES = 60;
+const int ENTRIES = 5;
+// The render context keeps 64 samples of each statistic and averages all but the one in
+// progress; read every 63 frames, the averages cover each frame exactly once.
+const int STAT_WINDOW = 63;
+const qint64 PAINT_TIMEOUT_MS = 10000;
+const qint64 ENTRY_TIMEOUT_MS = 60000;
+
+double cpuMs(clockid_t clock)
+{
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+double processCpuMs()
+{
+    return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// The thread of the event loop, which runs the scene and the painter; the rest of the
+// process's time is the driver's rasteriser threads.
+double mainThreadCpuMs()
+{
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Counts the paint events the viewport receives: each one draws a frame and swaps it.
+class PaintCounter : public QObject
+{
+public:
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_count++;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
+enum View
+{
+    // As the valley is entered: first person at the safe point.
+    AsEntered = 0,
+    // From behind and a little above the player, so that the player is drawn too.
+    BehindPlayer = 1
+};
+
+// One entry into the valley, in milliseconds from the moment the zone was chosen.
+struct Entry
+{
+    double loadMs = 0.0;
+    double firstFrameMs = 0.0;
+    double firstFrameCpuMs = 0.0;
+    int firstFramePaints = 0;
+    // To the end of the first frame painted once terrain, objects, sky and every visible
+    // character were on the GPU.
+    double completeMs = 0.0;
+};
+
+// The zone viewer as its program sets it up, over a freshly generated demo world, with the
+// settings kept in a private location.
+class ViewerSession
+{
+public:
+    bool setUp(QString &error)
+    {
+        if (!m_settings.isValid() || !m_assets.isValid())
+            return fail(error, "no temporary directory");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        DemoWorld world(m_assets.path());
+        if (!world.write())
+            return fail(error, world.error());
+
+        m_game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
+        m_game->setAssetPath(m_assets.path());
+        m_window = std::make_unique<ZoneViewerWindow>(m_game.get());
+        loadSharedAssets();
+        for (const ZoneInfo &info : m_game->zones()->items()) {
+            if (info.shortName == DemoWorld::VALLEY)
+                m_valley = info.zoneID;
+            else if (info.shortName == DemoWorld::CAVE)
+                m_cave = info.zoneID;
+        }
+        if (m_valley == 0 || m_cave == 0)
+            return fail(error, "the zone list does not offer both demo zones");
+
+        if (!QGLFormat::hasOpenGL())
+            return fail(error, "the platform has no OpenGL");
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()) || !viewport()->isValid())
+            return fail(error, "no OpenGL context for the viewport");
+        // The menu bar takes its share of the window; the viewport gets exactly the size.
+        m_window->resize(m_window->size() + QSize(WIDTH, HEIGHT) - viewport()->size());
+        QElapsedTimer clock;
+        clock.start();
+        while (!hasViewportSize() && clock.elapsed() < PAINT_TIMEOUT_MS)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!hasViewportSize())
+            return fail(error, QString("the viewport is %1 × %2")
+                                   .arg(viewport()->width())
+                                   .arg(viewport()->height()));
+        viewport()->installEventFilter(&m_paints);
+
+        for (QAction *action : m_window->findChildren<QAction *>()) {
+            if (action->text() == "Show Stats" && !action->isChecked())
+                action->trigger();
+        }
+        if (!viewport()->showStats())
+            return fail(error, "the statistics do not show");
+        return true;
+    }
+
+    SceneViewport *viewport() const { return m_window->viewport(); }
+    Zone *zone() const { return m_game->zone(); }
+    RenderContext *renderContext() const { return m_game->renderContext(); }
+    const Entry *firstEntry() const { return m_firstEntry.get(); }
+
+    // Lets the event loop run until the viewport has painted one more frame.
+    bool waitForPaint()
+    {
+        const int before = m_paints.count();
+        QElapsedTimer clock;
+        clock.start();
+        while (m_paints.count() == before) {
+            if (clock.elapsed() > PAINT_TIMEOUT_MS)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+    // Leaves the viewer empty, with no zone loaded. File › Clear keeps the zone's number, and
+    // Go to the same number only moves the player; passing through the cave first makes the
+    // next entry into the valley a real load.
+    bool leaveZone(QString &error)
+    {
+        if (zone()->isLoaded() && zone()->id() == m_valley) {
+            Entry cave;
+            if (!enterZone(m_cave, cave, error))
+                return false;
+        }
+        if (zone()->isLoaded())
+            m_window->clearZone();
+        return true;
+    }
+
+    bool enterValley(Entry &entry, QString &error) { return enterZone(m_valley, entry, error); }
+
+private:
+    // Chooses the zone in File › Go to... and lets the viewer paint until everything is up.
+    bool enterZone(unsigned short zoneID, Entry &entry, QString &error)
+    {
+        QElapsedTimer clock;
+        double cpuStart = 0.0;
+        ModalAnswer<GotoZoneDialog> answer([&](GotoZoneDialog *dialog) {
+            dialog->setDestZoneID(zoneID);
+            clock.start();
+            cpuStart = processCpuMs();
+            dialog->accept();
+        });
+        m_window->gotoZone();
+        if (answer.count() != 1)
+            return fail(error, "the go-to dialog was not answered");
+        if (!zone()->isLoaded() || zone()->id() != zoneID || !zone()->player()->isInZone())
+            return fail(error, QString("zone %1 did not load").arg(zoneID));
+        entry.loadMs = clock.nsecsElapsed() * 1e-6;
+
+        bool drawn = false;
+        bool completeBefore = false;
+        for (int paints = 1;; paints++) {
+            if (clock.elapsed() > ENTRY_TIMEOUT_MS || !waitForPaint())
+                return fail(error, QString("zone %1 was never drawn").arg(zoneID));
+            if (!drawn && !hasLoadingNotice()) {
+                entry.firstFrameMs = clock.nsecsElapsed() * 1e-6;
+                entry.firstFrameCpuMs = processCpuMs() - cpuStart;
+                entry.firstFramePaints = paints;
+                drawn = true;
+            }
+            if (drawn && completeBefore) {
+                entry.completeMs = clock.nsecsElapsed() * 1e-6;
+                break;
+            }
+            completeBefore = isUploaded();
+        }
+        if (zoneID == m_valley && !m_firstEntry)
+            m_firstEntry = std::make_unique<Entry>(entry);
+        return true;
+    }
+
+    // What the program loads before any zone: the sky and the shared packs.
+    void loadSharedAssets()
+    {
+        const QDir dir(LauncherWindow::loadAssetDirectory(m_game.get()));
+        m_game->loadSky(dir.path());
+        GamePacks *packs = m_game->packs();
+        packs->loadBuiltinOjects(dir.path());
+        packs->loadCharacters(dir.absoluteFilePath("global_chr.s3d"), QString(), true);
+        packs->loadObjects(dir.absoluteFilePath("gequip.s3d"), QString());
+    }
+
+    bool hasViewportSize() const
+    {
+        return viewport()->width() == WIDTH && viewport()->height() == HEIGHT &&
+               renderContext()->width() == WIDTH && renderContext()->height() == HEIGHT;
+    }
+
+    bool hasLoadingNotice() const
+    {
+        for (const TextElement &element : m_window->scene()->textElements()) {
+            if (element.text == "LOADING, PLEASE WAIT...")
+                return true;
+        }
+        return false;
+    }
+
+    bool isUploaded() const
+    {
+        const ZoneSky *sky = m_game->sky();
+        if (zone()->terrain()->state() != Uploaded || zone()->objects()->state() != Uploaded ||
+            (sky && sky->state() != Uploaded))
+            return false;
+        // Seen in first person, the player's model is never drawn and so never uploaded.
+        const bool playerShown =
+            zone()->camera()->cameraDistance() > m_game->minDistanceToShowCharacter();
+        for (const CharacterActor *actor : zone()->actors()->visibleActors()) {
+            if (actor == zone()->player() && !playerShown)
+                continue;
+            if (actor->model() && actor->model()->state() != Uploaded)
+                return false;
+        }
+        return true;
+    }
+
+    static bool fail(QString &error, const QString &why)
+    {
+        error = why;
+        return false;
+    }
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_assets;
+    std::unique_ptr<Game> m_game;
+    std::unique_ptr<ZoneViewerWindow> m_window;
+    PaintCounter m_paints;
+    unsigned short m_valley = 0;
+    unsigned short m_cave = 0;
+    std::unique_ptr<Entry> m_firstEntry;
+};
+
+ViewerSession *g_session = nullptr;
+
+// Choosing the valley until its first drawn frame; the reported time is the mean over the
+// entries, "first entry" the process's first, before any cache is warm. CPU is the process's
+// from the opening of the go-to dialog to the frame after the last upload.
+void BM_ZoneViewerEnterValley(benchmark::State &state)
+{
+    Entry sum;
+    for (auto _ : state) {
+        Entry entry;
+        QString error;
+        state.PauseTiming();
+        const bool left = g_session->leaveZone(error);
+        state.ResumeTiming();
+        if (!left || !g_session->enterValley(entry, error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(entry.firstFrameMs * 1e-3);
+        sum.loadMs += entry.loadMs;
+        sum.firstFrameCpuMs += entry.firstFrameCpuMs;
+        sum.firstFramePaints += entry.firstFramePaints;
+        sum.completeMs += entry.completeMs;
+    }
+    const double n = double(state.iterations());
+    state.counters["load (ms)"] = sum.loadMs / n;
+    state.counters["first frame CPU (ms)"] = sum.firstFrameCpuMs / n;
+    state.counters["paints to first frame"] = sum.firstFramePaints / n;
+    state.counters["all uploaded (ms)"] = sum.completeMs / n;
+    const Entry *first = g_session->firstEntry();
+    state.counters["first entry (ms)"] = first->firstFrameMs;
+    state.counters["first entry CPU (ms)"] = first->firstFrameCpuMs;
+    state.counters["first entry all uploaded (ms)"] = first->completeMs;
+}
+BENCHMARK(BM_ZoneViewerEnterValley)
+    ->Iterations(ENTRIES)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Frames painted by the viewer's own event loop while standing at the valley's safe point.
+// Time is wall time per frame, CPU the whole process's, drawing threads of the driver included.
+void BM_ZoneViewerFrames(benchmark::State &state)
+{
+    QString error;
+    Entry entry;
+    if (!g_session->leaveZone(error) || !g_session->enterValley(entry, error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    if (state.range(0) == BehindPlayer) {
+        g_session->zone()->camera()->setCameraDistance(15.0f);
+        g_session->zone()->camera()->setLookPitch(-15.0f);
+    }
+    for (int i = 0; i < WARM_UP_FRAMES; i++) {
+        if (!g_session->waitForPaint()) {
+            state.SkipWithError("no frame was painted");
+            return;
+        }
+    }
+    SceneViewport *viewport = g_session->viewport();
+    const QVector<FrameStat *> &stats = g_session->renderContext()->stats();
+    QMap<QString, double> statSums;
+    int windows = 0;
+    int frames = 0;
+    QElapsedTimer wall;
+    const double cpuStart = processCpuMs();
+    const double mainCpuStart = mainThreadCpuMs();
+    wall.start();
+    for (auto _ : state) {
+        if (!g_session->waitForPaint()) {
+            state.SkipWithError("no frame was painted");
+            return;
+        }
+        if (++frames % STAT_WINDOW == 0) {
+            viewport->updateStats();
+            for (int i = 0; i < stats.size(); i++)
+                statSums[stats[i]->name()] += viewport->statsValues().value(i);
+            windows++;
+        }
+    }
+    const double wallMs = wall.nsecsElapsed() * 1e-6;
+    const double processMs = processCpuMs() - cpuStart;
+    const double mainMs = mainThreadCpuMs() - mainCpuStart;
+    state.counters["FPS"] = frames * 1e3 / wallMs;
+    state.counters["CPU per frame (ms)"] = processMs / frames;
+    state.counters["main thread CPU per frame (ms)"] = mainMs / frames;
+    for (auto it = statSums.constBegin(); it != statSums.constEnd(); ++it)
+        state.counters[it.key().toStdString()] = windows > 0 ? it.value() / windows : 0.0;
+}
+BENCHMARK(BM_ZoneViewerFrames)
+    ->ArgName("view")
+    ->Arg(AsEntered)
+    ->Arg(BehindPlayer)
+    ->Iterations(FRAMES)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+std::string glString(GLenum name)
+{
+    const GLubyte *text = QOpenGLContext::currentContext()->functions()->glGetString(name);
+    return text ? reinterpret_cast<const char *>(text) : "?";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    // The format the zone viewer program asks for.
+    QGLFormat format;
+    format.setAlpha(true);
+    format.setSampleBuffers(true);
+    format.setSwapInterval(0);
+    QGLFormat::setDefaultFormat(format);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    ViewerSession session;
+    QString error;
+    if (!session.setUp(error)) {
+        std::fprintf(stderr, "zone viewer not ready: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    g_session = &session;
+    session.viewport()->makeCurrent();
+    const QGLFormat actual = session.viewport()->format();
+    benchmark::AddCustomContext("GL renderer", glString(GL_RENDERER));
+    benchmark::AddCustomContext("GL version", glString(GL_VERSION));
+    benchmark::AddCustomContext("viewport", QString("%1x%2, %3 samples")
+                                                .arg(WIDTH)
+                                                .arg(HEIGHT)
+                                                .arg(actual.sampleBuffers() ? actual.samples() : 0)
+                                                .toStdString());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_session = nullptr;
+    return 0;
+}
