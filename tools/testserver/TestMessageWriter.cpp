@@ -124,6 +124,10 @@ QByteArray TestMessageWriter::spawnRecord(const TestSpawn &spawn)
     record.setFloat(75, spawn.size);
     record.setU8(83, spawn.spawnType);
     record.setBytes(94, positionBlock(spawn));
+    for (int slot = 0; slot < 9; ++slot) {
+        record.setU32(197 + 4 * slot, spawn.equipment[slot]);
+        record.setU32(348 + 4 * slot, spawn.equipmentColors[slot]);
+    }
     record.setFloat(233, spawn.runSpeed);
     record.setU32(284, spawn.race);
     record.setFloat(324, spawn.walkSpeed);
@@ -192,5 +196,105 @@ QByteArray TestMessageWriter::channelMessage(const QString &target, const QStrin
     payload.setU32(132, channel);
     payload.setU32(144, skill);
     payload.appendText(text);
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::newSpawn(const TestSpawn &spawn)
+{
+    TestPayload payload(eOpNewSpawn, 0);
+    payload.appendBytes(spawnRecord(spawn));
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::deleteSpawn(quint32 spawnID)
+{
+    TestPayload payload(eOpDeleteSpawn, 4);
+    payload.setU32(0, spawnID);
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::damage(quint32 target, quint32 source, quint32 amount)
+{
+    TestPayload payload(eOpDamage, 23);
+    payload.setU16(0, static_cast<quint16>(target));
+    payload.setU16(2, static_cast<quint16>(source));
+    payload.setU32(7, amount);
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::death(quint32 dead, quint32 killer, quint32 damage)
+{
+    TestPayload payload(eOpDeath, 32);
+    payload.setU32(0, dead);
+    payload.setU32(4, killer);
+    payload.setU32(24, damage);
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::wearChange(quint32 spawnID, quint16 material, quint32 colour,
+                                         quint8 slot)
+{
+    TestPayload payload(eOpWearChange, 9);
+    payload.setU16(0, static_cast<quint16>(spawnID));
+    payload.setU16(2, material);
+    payload.setU32(4, colour);
+    payload.setU8(8, slot);
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::zonePoints(const QVector<TestZonePoint> &points)
+{
+    TestPayload payload(eOpSendZonepoints, 4 + 24 * points.size());
+    payload.setU32(0, static_cast<quint32>(points.size()));
+    for (int i = 0; i < points.size(); ++i) {
+        const int at = 4 + 24 * i;
+        const TestZonePoint &point = points[i];
+        payload.setU32(at, point.pointID);
+        payload.setFloat(at + 4, point.x);
+        payload.setFloat(at + 8, point.y);
+        payload.setFloat(at + 12, point.z);
+        payload.setFloat(at + 16, point.heading);
+        payload.setU16(at + 20, point.zoneID);
+    }
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::groundSpawn(const TestGroundObject &object)
+{
+    TestPayload payload(eOpGroundSpawn, 92);
+    payload.setU32(12, object.objectID);
+    payload.setFloat(28, object.heading);
+    payload.setFloat(32, object.z);
+    payload.setFloat(36, object.y);
+    payload.setFloat(40, object.x);
+    payload.setText(44, object.model, 32);
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::moveDoor(quint8 doorID, quint8 action)
+{
+    TestPayload payload(eOpMoveDoor, 2);
+    payload.setU8(0, doorID);
+    payload.setU8(1, action);
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::requestClientZoneChange(quint16 zoneID, float x, float y, float z,
+                                                      float heading)
+{
+    TestPayload payload(eOpRequestClientZoneChange, 24);
+    payload.setU16(0, zoneID);
+    payload.setFloat(4, x);
+    payload.setFloat(8, y);
+    payload.setFloat(12, z);
+    payload.setFloat(16, heading);
+    return payload.bytes();
+}
+
+QByteArray TestMessageWriter::zoneChangeReply(const QByteArray &request, qint32 status)
+{
+    TestPayload payload(eOpZoneChange, 88);
+    payload.setBytes(0, request.left(88));
+    payload.setU32(84, static_cast<quint32>(status));
     return payload.bytes();
 }

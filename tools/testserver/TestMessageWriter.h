@@ -32,6 +32,32 @@ struct TestSpawn
     float velocityY = 0.0f;
     float velocityZ = 0.0f;
     short animation = 0;
+    // Material and colour per equipment slot (7 is the primary hand).
+    quint32 equipment[9] = {};
+    quint32 equipmentColors[9] = {};
+};
+
+// A zone line: where the client lands when it crosses the region with this
+// point's number.
+struct TestZonePoint
+{
+    quint32 pointID = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float heading = 0.0f;
+    quint16 zoneID = 0;
+};
+
+// An object lying on the ground, named after its model.
+struct TestGroundObject
+{
+    quint32 objectID = 0;
+    QString model;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float heading = 0.0f;
 };
 
 // Builds the application payloads (opcode and body) the servers send, byte by
@@ -63,6 +89,18 @@ public:
     static QByteArray channelMessage(const QString &target, const QString &sender,
                                      unsigned int language, unsigned int channel,
                                      unsigned int skill, const QString &text);
+    static QByteArray newSpawn(const TestSpawn &spawn);
+    static QByteArray deleteSpawn(quint32 spawnID);
+    static QByteArray damage(quint32 target, quint32 source, quint32 amount);
+    static QByteArray death(quint32 dead, quint32 killer, quint32 damage);
+    static QByteArray wearChange(quint32 spawnID, quint16 material, quint32 colour, quint8 slot);
+    static QByteArray zonePoints(const QVector<TestZonePoint> &points);
+    static QByteArray groundSpawn(const TestGroundObject &object);
+    static QByteArray moveDoor(quint8 doorID, quint8 action);
+    static QByteArray requestClientZoneChange(quint16 zoneID, float x, float y, float z,
+                                              float heading);
+    // The 88-byte body of a ZoneChange request, sent back with its status.
+    static QByteArray zoneChangeReply(const QByteArray &request, qint32 status);
 };
 
 #endif

@@ -57,9 +57,14 @@ struct TestServerConfig
     double loss = 0.0;
     quint32 seed = 1;
 
+    // The demo world's zone points, gate door and ground object go out with
+    // the spawns; without it zones are entered bare.
+    bool demoWorld = false;
     int npcCount = 3;
     // Interval of the NPC movement timer; 0 leaves movement to explicit steps.
     int npcStepInterval = 500;
+    // Interval of the fight timer; 0 leaves fights to explicit steps.
+    int fightInterval = 0;
 
     // One or two worlds, three characters in the first zone of the catalogue.
     static TestServerConfig defaults(int worldCount = 1);

@@ -6,8 +6,17 @@
 #include "tools/testserver/TestPeerSession.h"
 
 WorldServer::WorldServer(const TestServerConfig &config, QObject *parent)
-    : TestServer(QStringLiteral("world"), config, parent), m_zonePort(config.zonePort)
+    : TestServer(QStringLiteral("world"), config, parent), m_zonePort(config.zonePort),
+      m_characters(config.characters)
 {}
+
+void WorldServer::setCharacterZone(const QString &name, unsigned short zoneID)
+{
+    for (TestCharacter &character : m_characters) {
+        if (character.name == name)
+            character.zoneID = zoneID;
+    }
+}
 
 void WorldServer::handleMessage(TestPeerSession &session, quint16 opcode, const QByteArray &body)
 {
@@ -45,7 +54,7 @@ void WorldServer::handleLoginInfo(TestPeerSession &session, const QByteArray &bo
     m_loggedIn.insert(&session);
     sendPayload(session, TestMessageWriter::empty(eOpEnterWorld));
     sendPayload(session, TestMessageWriter::empty(eOpGuildsList));
-    sendPayload(session, TestMessageWriter::characterList(config().characters));
+    sendPayload(session, TestMessageWriter::characterList(m_characters));
 }
 
 void WorldServer::handleEnterWorld(TestPeerSession &session, const QByteArray &body)
@@ -59,7 +68,7 @@ void WorldServer::handleEnterWorld(TestPeerSession &session, const QByteArray &b
         sendPayload(session, TestMessageWriter::empty(eOpZoneUnavail));
         return;
     }
-    for (const TestCharacter &character : config().characters) {
+    for (const TestCharacter &character : qAsConst(m_characters)) {
         if (character.name != name)
             continue;
         log(QStringLiteral("%1 '%2' enters the world, zone server 127.0.0.1:%3")

@@ -18,6 +18,12 @@ public:
     // The port named in ZoneServerInfo; the configured zone port until set.
     void setZonePort(quint16 port) { m_zonePort = port; }
     quint16 zonePort() const { return m_zonePort; }
+    // The characters as the list tells them, each in the zone it is in now.
+    const QVector<TestCharacter> &characters() const { return m_characters; }
+
+public slots:
+    // A character that changed zones is listed in its new zone.
+    void setCharacterZone(const QString &name, unsigned short zoneID);
 
 protected:
     void handleMessage(TestPeerSession &session, quint16 opcode, const QByteArray &body) override;
@@ -28,6 +34,7 @@ private:
     void handleEnterWorld(TestPeerSession &session, const QByteArray &body);
 
     quint16 m_zonePort;
+    QVector<TestCharacter> m_characters;
     QSet<TestPeerSession *> m_loggedIn;
 };
 

@@ -4,10 +4,16 @@
 #include "tools/testserver/TestOpcode.h"
 #include "tools/testserver/TestPeerSession.h"
 
+#include "tools/demo-world/DemoWorld.h"
+
+#include <QStringList>
 #include <QtMath>
 
+#include <algorithm>
+#include <iterator>
+
 ZoneServer::ZoneServer(const TestServerConfig &config, QObject *parent)
-    : TestServer(QStringLiteral("zone"), config, parent), m_npcTimer(this)
+    : TestServer(QStringLiteral("zone"), config, parent), m_npcTimer(this), m_fightTimer(this)
 {
     const unsigned short zoneID =
         config.characters.isEmpty() ? 0 : config.characters.first().zoneID;
@@ -22,9 +28,61 @@ ZoneServer::ZoneServer(const TestServerConfig &config, QObject *parent)
         npc.gender = static_cast<quint8>(i % 2);
         placeNpc(npc, i);
         m_npcs.append(npc);
+        m_npcHitPoints.append(NPC_HIT_POINTS);
     }
+    m_nextNpcSpawnID = FIRST_NPC_SPAWN_ID + static_cast<quint32>(m_npcs.size());
     connect(&m_npcTimer, &QTimer::timeout, this, &ZoneServer::stepNpcs);
+    connect(&m_fightTimer, &QTimer::timeout, this, &ZoneServer::stepFight);
     setNpcStepInterval(config.npcStepInterval);
+    setFightInterval(config.fightInterval);
+}
+
+void ZoneServer::setFightInterval(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        m_fightTimer.stop();
+        return;
+    }
+    m_fightTimer.start(milliseconds);
+}
+
+QVector<TestZonePoint> ZoneServer::zonePointsOf(unsigned short zoneID)
+{
+    if (zoneID == DemoWorld::VALLEY_ZONE_ID) {
+        // The cave's safe point lies at its origin.
+        TestZonePoint gate;
+        gate.pointID = DemoWorld::GATE_POINT;
+        gate.zoneID = DemoWorld::CAVE_ZONE_ID;
+        return {gate};
+    }
+    ZoneInfo valley;
+    if (zoneID == DemoWorld::CAVE_ZONE_ID && valley.findByID(DemoWorld::VALLEY_ZONE_ID)) {
+        // Back at the valley's safe point rather than at the gate, whose
+        // zone line would send the player straight back.
+        TestZonePoint way;
+        way.pointID = DemoWorld::RETURN_POINT;
+        way.x = valley.safePosition.x;
+        way.y = valley.safePosition.y;
+        way.z = valley.safePosition.z;
+        way.zoneID = DemoWorld::VALLEY_ZONE_ID;
+        return {way};
+    }
+    return {};
+}
+
+QVector<TestGroundObject> ZoneServer::groundObjectsOf(unsigned short zoneID)
+{
+    if (zoneID != DemoWorld::VALLEY_ZONE_ID)
+        return {};
+    // A sword in the grass by the village well.
+    TestGroundObject sword;
+    sword.objectID = 1;
+    sword.model = QStringLiteral("IT2");
+    sword.x = -16.0f;
+    sword.y = -20.0f;
+    sword.z = 1.0f;
+    sword.heading = 45.0f;
+    return {sword};
 }
 
 void ZoneServer::setNpcStepInterval(int milliseconds)
@@ -58,14 +116,65 @@ void ZoneServer::placeNpc(TestSpawn &npc, int index) const
 void ZoneServer::stepNpcs()
 {
     ++m_step;
-    for (int i = 0; i < m_npcs.size(); ++i)
-        placeNpc(m_npcs[i], i);
-    for (auto it = m_players.begin(); it != m_players.end(); ++it) {
-        if (!it->spawnsSent)
+    for (int i = 0; i < m_npcs.size(); ++i) {
+        if (i == m_corpse)
             continue;
-        for (const TestSpawn &npc : qAsConst(m_npcs))
-            sendPayload(*it.key(), TestMessageWriter::clientUpdate(npc));
+        placeNpc(m_npcs[i], i);
+        sendToNpcZone(TestMessageWriter::clientUpdate(m_npcs[i]));
     }
+}
+
+void ZoneServer::sendToNpcZone(const QByteArray &payload)
+{
+    for (auto it = m_players.begin(); it != m_players.end(); ++it) {
+        if (it->spawnsSent && it->zone.zoneID == m_zone.zoneID)
+            sendPayload(*it.key(), payload);
+    }
+}
+
+void ZoneServer::stepFight()
+{
+    if (m_corpse >= 0) {
+        respawnCorpse();
+        return;
+    }
+    if (m_npcs.size() < 2)
+        return;
+    const int attacker = m_fightTurn % m_npcs.size();
+    const int target = (attacker + 1) % m_npcs.size();
+    ++m_fightTurn;
+    TestSpawn &killer = m_npcs[attacker];
+    const TestSpawn &victim = m_npcs[target];
+    m_npcHitPoints[target] -= NPC_HIT_DAMAGE;
+    sendToNpcZone(TestMessageWriter::damage(victim.spawnID, killer.spawnID, NPC_HIT_DAMAGE));
+    log(QStringLiteral("'%1' hits '%2' for %3, %4 hp left")
+            .arg(killer.name, victim.name)
+            .arg(NPC_HIT_DAMAGE)
+            .arg(qMax(0, m_npcHitPoints[target])));
+    if (m_npcHitPoints[target] > 0)
+        return;
+    m_corpse = target;
+    sendToNpcZone(TestMessageWriter::death(victim.spawnID, killer.spawnID, NPC_HIT_DAMAGE));
+    const quint16 weapon =
+        static_cast<quint16>(killer.equipment[PRIMARY_SLOT] % WEAPON_MATERIALS + 1);
+    killer.equipment[PRIMARY_SLOT] = weapon;
+    sendToNpcZone(TestMessageWriter::wearChange(killer.spawnID, weapon, 0, PRIMARY_SLOT));
+    log(QStringLiteral("'%1' dies; '%2' takes up weapon %3")
+            .arg(victim.name, killer.name)
+            .arg(weapon));
+}
+
+void ZoneServer::respawnCorpse()
+{
+    TestSpawn &npc = m_npcs[m_corpse];
+    sendToNpcZone(TestMessageWriter::deleteSpawn(npc.spawnID));
+    npc.spawnID = m_nextNpcSpawnID++;
+    std::fill(std::begin(npc.equipment), std::end(npc.equipment), 0u);
+    placeNpc(npc, m_corpse);
+    m_npcHitPoints[m_corpse] = NPC_HIT_POINTS;
+    m_corpse = -1;
+    sendToNpcZone(TestMessageWriter::newSpawn(npc));
+    log(QStringLiteral("'%1' rises again as spawn %2").arg(npc.name).arg(npc.spawnID));
 }
 
 void ZoneServer::handleMessage(TestPeerSession &session, quint16 opcode, const QByteArray &body)
@@ -81,11 +190,8 @@ void ZoneServer::handleMessage(TestPeerSession &session, quint16 opcode, const Q
         sendPayload(session, TestMessageWriter::newZone(player->spawn.name, player->zone));
         break;
     case eOpReqClientSpawn:
-        if (player == m_players.end())
-            break;
-        sendPayload(session, TestMessageWriter::zoneSpawns(m_npcs));
-        sendPayload(session, TestMessageWriter::empty(eOpSendExpZonein));
-        player->spawnsSent = true;
+        if (player != m_players.end())
+            handleReqClientSpawn(session, *player);
         break;
     case eOpSendExpZonein:
         if (player != m_players.end())
@@ -101,6 +207,21 @@ void ZoneServer::handleMessage(TestPeerSession &session, quint16 opcode, const Q
         break;
     case eOpChannelMessage:
         handleChannelMessage(session, body);
+        break;
+    case eOpZoneChange:
+        handleZoneChange(session, body);
+        break;
+    case eOpSaveOnZoneReq:
+        // The player is handed over to the next zone: the client comes back
+        // through the world server.
+        if (player != m_players.end() && m_zoneChanges.contains(player->spawn.name)) {
+            const QString name = player->spawn.name;
+            const unsigned short zoneID = m_zoneChanges.value(name).zone.zoneID;
+            log(QStringLiteral("%1 '%2' saved for the zone change").arg(peerName(session), name));
+            m_characterZones.insert(name, zoneID);
+            emit characterZoneChanged(name, zoneID);
+            session.disconnect();
+        }
         break;
     case eOpLogout:
         sendPayload(session, TestMessageWriter::empty(eOpLogoutReply));
@@ -124,15 +245,24 @@ void ZoneServer::handleZoneEntry(TestPeerSession &session, const QByteArray &bod
         if (character.name != name)
             continue;
         Player player;
-        if (!player.zone.findByID(character.zoneID))
+        if (!player.zone.findByID(m_characterZones.value(name, character.zoneID)))
             player.zone = m_zone;
+        player.spawn.x = player.zone.safePosition.x;
+        player.spawn.y = player.zone.safePosition.y;
+        player.spawn.z = player.zone.safePosition.z;
+        const auto change = m_zoneChanges.find(name);
+        if (change != m_zoneChanges.end()) {
+            player.zone = change->zone;
+            player.spawn.x = change->x;
+            player.spawn.y = change->y;
+            player.spawn.z = change->z;
+            m_characterZones.insert(name, change->zone.zoneID);
+            m_zoneChanges.erase(change);
+        }
         player.spawn.name = name;
         player.spawn.spawnID = m_nextPlayerSpawnID++;
         player.spawn.race = character.race;
         player.spawn.gender = character.gender;
-        player.spawn.x = player.zone.safePosition.x;
-        player.spawn.y = player.zone.safePosition.y;
-        player.spawn.z = player.zone.safePosition.z;
         log(QStringLiteral("%1 '%2' enters zone %3 as spawn %4")
                 .arg(peerName(session), name)
                 .arg(player.zone.zoneID)
@@ -142,6 +272,51 @@ void ZoneServer::handleZoneEntry(TestPeerSession &session, const QByteArray &bod
         return;
     }
     log(QStringLiteral("%1 ZoneEntry for unknown character '%2'").arg(peerName(session), name));
+}
+
+void ZoneServer::handleReqClientSpawn(TestPeerSession &session, Player &player)
+{
+    const unsigned short zoneID = player.zone.zoneID;
+    sendPayload(session, TestMessageWriter::zoneSpawns(
+                             zoneID == m_zone.zoneID ? m_npcs : QVector<TestSpawn>()));
+    if (config().demoWorld) {
+        sendPayload(session, TestMessageWriter::zonePoints(zonePointsOf(zoneID)));
+        for (const TestGroundObject &object : groundObjectsOf(zoneID))
+            sendPayload(session, TestMessageWriter::groundSpawn(object));
+        if (zoneID == DemoWorld::VALLEY_ZONE_ID)
+            sendPayload(session, TestMessageWriter::moveDoor(GATE_DOOR_ID, DOOR_OPEN));
+    }
+    sendPayload(session, TestMessageWriter::empty(eOpSendExpZonein));
+    player.spawnsSent = true;
+}
+
+void ZoneServer::handleZoneChange(TestPeerSession &session, const QByteArray &body)
+{
+    const auto player = m_players.find(&session);
+    TestBodyReader reader(body);
+    reader.seek(64);
+    const quint16 zoneID = reader.u16();
+    reader.seek(68);
+    ZoneChange change;
+    change.x = reader.f32();
+    change.y = reader.f32();
+    change.z = reader.f32();
+    reader.seek(84);
+    reader.u32();
+    if (!reader.ok() || player == m_players.end()) {
+        log(QStringLiteral("%1 ZoneChange refused: %2")
+                .arg(peerName(session),
+                     reader.ok() ? QStringLiteral("not in a zone") : QStringLiteral("unreadable")));
+        return;
+    }
+    const bool known = change.zone.findByID(zoneID);
+    log(QStringLiteral("%1 '%2' asks to change to zone %3: %4")
+            .arg(peerName(session), player->spawn.name)
+            .arg(zoneID)
+            .arg(known ? QStringLiteral("granted") : QStringLiteral("refused, unknown zone")));
+    if (known)
+        m_zoneChanges.insert(player->spawn.name, change);
+    sendPayload(session, TestMessageWriter::zoneChangeReply(body, known ? 1 : -1));
 }
 
 void ZoneServer::handleClientUpdate(TestPeerSession &session, const QByteArray &body)
@@ -194,6 +369,66 @@ void ZoneServer::handleChannelMessage(TestPeerSession &session, const QByteArray
     }
     if (!senderInZone)
         sendPayload(session, echo);
+    const auto player = m_players.find(&session);
+    if (player == m_players.end())
+        return;
+    if (!config().demoWorld || !answerCommand(session, *player, text))
+        answerChat(session, *player, channel, text);
+}
+
+bool ZoneServer::answerCommand(TestPeerSession &session, const Player &player, const QString &text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() == 4 && words[0] == QLatin1String("#goto")) {
+        bool ok[3] = {false, false, false};
+        const float y = words[1].toFloat(&ok[0]);
+        const float x = words[2].toFloat(&ok[1]);
+        const float z = words[3].toFloat(&ok[2]);
+        if (!ok[0] || !ok[1] || !ok[2])
+            return false;
+        log(QStringLiteral("%1 '%2' goes to %3 %4 %5")
+                .arg(peerName(session), player.spawn.name)
+                .arg(static_cast<double>(x))
+                .arg(static_cast<double>(y))
+                .arg(static_cast<double>(z)));
+        sendPayload(session, TestMessageWriter::requestClientZoneChange(player.zone.zoneID, x, y, z,
+                                                                        player.spawn.heading));
+        return true;
+    }
+    if (words.size() == 2 && words[0] == QLatin1String("#zone")) {
+        ZoneInfo target;
+        if (!target.findByName(words[1])) {
+            log(QStringLiteral("%1 '%2' asks for unknown zone '%3'")
+                    .arg(peerName(session), player.spawn.name, words[1]));
+            return true;
+        }
+        log(QStringLiteral("%1 '%2' is sent to zone %3")
+                .arg(peerName(session), player.spawn.name)
+                .arg(target.zoneID));
+        sendPayload(session, TestMessageWriter::requestClientZoneChange(
+                                 target.zoneID, target.safePosition.x, target.safePosition.y,
+                                 target.safePosition.z, 0.0f));
+        return true;
+    }
+    return false;
+}
+
+void ZoneServer::answerChat(TestPeerSession &session, const Player &player, unsigned int channel,
+                            const QString &text)
+{
+    if (player.zone.zoneID != m_zone.zoneID)
+        return;
+    for (int i = 0; i < m_npcs.size(); ++i) {
+        const TestSpawn &npc = m_npcs[i];
+        if (i == m_corpse || !text.contains(npc.name, Qt::CaseInsensitive))
+            continue;
+        const QString answer = QStringLiteral("Well met, %1. I have %2 hit points left.")
+                                   .arg(player.spawn.name)
+                                   .arg(m_npcHitPoints[i]);
+        sendPayload(session, TestMessageWriter::channelMessage(player.spawn.name, npc.name, 0,
+                                                               channel, 100, answer));
+        return;
+    }
 }
 
 void ZoneServer::sessionClosed(TestPeerSession &session)

@@ -24,6 +24,20 @@ bool readPort(const QCommandLineParser &parser, const QString &option, quint16 &
     return true;
 }
 
+bool readCount(const QCommandLineParser &parser, const QString &option, int maximum, int &count)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < 0 || value > maximum) {
+        std::fprintf(stderr, "--%s takes an integer from 0 to %d\n", qPrintable(option), maximum);
+        return false;
+    }
+    count = value;
+    return true;
+}
+
 void printLine(const QString &line)
 {
     std::printf("%s\n", qPrintable(line));
@@ -60,6 +74,20 @@ int main(int argc, char **argv)
         {QStringLiteral("seed"), QStringLiteral("Seed of the loss and key generators."),
          QStringLiteral("N")},
         {QStringLiteral("no-compression"), QStringLiteral("Offer sessions without compression.")},
+        {QStringLiteral("world"),
+         QStringLiteral("demo: the demo world's zone points, gate and ground object "
+                        "(default); bare: zones with spawns only."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("combine"), QStringLiteral("Send packets together as Combined packets.")},
+        {QStringLiteral("npcs"), QStringLiteral("Number of NPCs in the valley (default 3)."),
+         QStringLiteral("N")},
+        {QStringLiteral("npc-step"),
+         QStringLiteral("Milliseconds between NPC steps, 0 to stand still (default 500)."),
+         QStringLiteral("MS")},
+        {QStringLiteral("fight-interval"),
+         QStringLiteral("Milliseconds between blows of the NPCs' fights, 0 for peace "
+                        "(default 2000)."),
+         QStringLiteral("MS")},
     });
     parser.process(app);
 
@@ -98,6 +126,19 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    const QString worldName = parser.isSet(QStringLiteral("world"))
+                                  ? parser.value(QStringLiteral("world"))
+                                  : QStringLiteral("demo");
+    if (worldName != QLatin1String("demo") && worldName != QLatin1String("bare")) {
+        std::fprintf(stderr, "--world takes demo or bare\n");
+        return 1;
+    }
+    config.demoWorld = worldName == QLatin1String("demo");
+    config.fightInterval = 2000;
+    if (!readCount(parser, QStringLiteral("npcs"), 1000, config.npcCount) ||
+        !readCount(parser, QStringLiteral("npc-step"), 3600000, config.npcStepInterval) ||
+        !readCount(parser, QStringLiteral("fight-interval"), 3600000, config.fightInterval))
+        return 1;
     config.compression = !parser.isSet(QStringLiteral("no-compression"));
     config.combine = parser.isSet(QStringLiteral("combine"));
 
@@ -112,10 +153,14 @@ int main(int argc, char **argv)
         !zone.listen(config.zonePort))
         return 1;
     world.setZonePort(zone.port());
-    printLine(QStringLiteral("user '%1', %2 world(s), loss %3, seed %4")
+    QObject::connect(&zone, &ZoneServer::characterZoneChanged, &world,
+                     &WorldServer::setCharacterZone);
+    printLine(QStringLiteral("user '%1', %2 world(s), loss %3, seed %4, %5 zones, %6 NPC(s)")
                   .arg(config.user)
                   .arg(config.worlds.size())
                   .arg(config.loss)
-                  .arg(config.seed));
+                  .arg(config.seed)
+                  .arg(worldName)
+                  .arg(config.npcCount));
     return app.exec();
 }

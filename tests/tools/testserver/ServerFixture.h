@@ -37,6 +37,8 @@ protected:
             ASSERT_TRUE(server->listen(0));
         }
         world->setZonePort(zone->port());
+        QObject::connect(zone.get(), &ZoneServer::characterZoneChanged, world.get(),
+                         &WorldServer::setCharacterZone);
     }
 
     const TestServerConfig &config() const { return m_config; }

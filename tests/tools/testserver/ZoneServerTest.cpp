@@ -4,9 +4,21 @@
 #include "tools/testserver/TestPeerSession.h"
 #include "tools/testserver/TestSessionCodec.h"
 
+#include "tools/demo-world/DemoWorld.h"
+
 #include "core/message/ChannelMessageMessage.h"
 #include "core/message/ClientUpdateMessage.h"
+#include "core/message/DamageMessage.h"
+#include "core/message/DeathMessage.h"
+#include "core/message/DeleteSpawnMessage.h"
+#include "core/message/GroundSpawnMessage.h"
+#include "core/message/MoveDoorMessage.h"
+#include "core/message/NewSpawnMessage.h"
 #include "core/message/NewZoneMessage.h"
+#include "core/message/RequestClientZoneChangeMessage.h"
+#include "core/message/SendZonepointsMessage.h"
+#include "core/message/WearChangeMessage.h"
+#include "core/message/ZoneChangeMessage.h"
 #include "core/message/ZoneEntryMessage.h"
 #include "core/message/ZoneSpawnsMessage.h"
 
@@ -16,6 +28,19 @@ namespace {
 
 // Position blocks carry eighths of a unit.
 constexpr float POSITION_STEP = 0.125f;
+
+// The valley's ground spans this far from its centre on both axes.
+constexpr float VALLEY_HALF_SIZE = 384.0f;
+
+bool hasPayload(TestClient &client, quint16 opcode)
+{
+    for (const QByteArray &payload : client.payloads()) {
+        if (payload.size() >= 2 &&
+            (static_cast<quint8>(payload[0]) | static_cast<quint8>(payload[1]) << 8) == opcode)
+            return true;
+    }
+    return false;
+}
 
 float headingDifference(float a, float b)
 {
@@ -210,6 +235,321 @@ TEST_F(ZoneServerTest, DropsTheSessionOfAClientThatFellSilent)
     zone->stepNpcs();
     client.pump();
     EXPECT_TRUE(client.payloads().isEmpty());
+}
+
+class DemoZoneServerTest : public ZoneServerTest
+{
+protected:
+    void SetUp() override
+    {
+        TestServerConfig demo = TestServerConfig::defaults(1);
+        demo.demoWorld = true;
+        start(demo);
+    }
+
+    // Up to the spawn list, leaving what follows it for the test.
+    void enterUpToSpawns(TestClient &client, const QString &name)
+    {
+        ASSERT_TRUE(client.connect());
+        ZoneEntryMessage entry;
+        entry.name = name;
+        client.sendMessage(entry);
+        ASSERT_NE(client.waitForMessage(opcodeOf(MessageID::ZoneEntry)), nullptr);
+        client.sendEmpty(opcodeOf(MessageID::ReqNewZone));
+        ASSERT_NE(client.waitForMessage(opcodeOf(MessageID::NewZone)), nullptr);
+        client.sendEmpty(opcodeOf(MessageID::ReqClientSpawn));
+        ASSERT_NE(client.waitForMessage(opcodeOf(MessageID::ZoneSpawns)), nullptr);
+    }
+};
+
+TEST_F(DemoZoneServerTest, TheValleyHasItsGateToTheCaveADoorAndAGroundObject)
+{
+    ASSERT_EQ(zone->zone().zoneID, DemoWorld::VALLEY_ZONE_ID);
+    TestClient client(zone->port());
+    enterUpToSpawns(client, config().characters[0].name);
+
+    const std::unique_ptr<Message> listed =
+        client.waitForMessage(opcodeOf(MessageID::SendZonepoints));
+    const SendZonepointsMessage *points = as<SendZonepointsMessage>(listed);
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(points->points.size(), 1);
+    EXPECT_EQ(points->points[0].pointID, DemoWorld::GATE_POINT);
+    EXPECT_EQ(points->points[0].zoneID, DemoWorld::CAVE_ZONE_ID);
+
+    const std::unique_ptr<Message> lying = client.waitForMessage(opcodeOf(MessageID::GroundSpawn));
+    const GroundSpawnMessage *object = as<GroundSpawnMessage>(lying);
+    ASSERT_NE(object, nullptr);
+    const TestGroundObject expected = ZoneServer::groundObjectsOf(DemoWorld::VALLEY_ZONE_ID)[0];
+    EXPECT_EQ(object->object.name, expected.model);
+    EXPECT_FLOAT_EQ(object->object.position.x, expected.x);
+    EXPECT_FLOAT_EQ(object->object.position.y, expected.y);
+    EXPECT_LT(std::fabs(object->object.position.x), VALLEY_HALF_SIZE);
+    EXPECT_LT(std::fabs(object->object.position.y), VALLEY_HALF_SIZE);
+
+    const std::unique_ptr<Message> opened = client.waitForMessage(opcodeOf(MessageID::MoveDoor));
+    const MoveDoorMessage *door = as<MoveDoorMessage>(opened);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->doorID, ZoneServer::GATE_DOOR_ID);
+    EXPECT_NE(client.waitForMessage(opcodeOf(MessageID::SendExpZonein)), nullptr);
+    for (const TestSpawn &npc : zone->npcs()) {
+        EXPECT_LT(std::hypot(npc.x, npc.y), VALLEY_HALF_SIZE);
+    }
+}
+
+TEST_F(ZoneServerTest, ABareZoneHasNoZonePointsDoorOrObjects)
+{
+    TestClient client(zone->port());
+    ASSERT_TRUE(client.connect());
+    ZoneEntryMessage entry;
+    entry.name = config().characters[0].name;
+    client.sendMessage(entry);
+    ASSERT_NE(client.waitForMessage(opcodeOf(MessageID::ZoneEntry)), nullptr);
+    client.sendEmpty(opcodeOf(MessageID::ReqClientSpawn));
+    const quint16 zonein = opcodeOf(MessageID::SendExpZonein);
+    ASSERT_TRUE(client.pumpUntil([&client, zonein]() { return hasPayload(client, zonein); }));
+    EXPECT_TRUE(hasPayload(client, opcodeOf(MessageID::ZoneSpawns)));
+    EXPECT_FALSE(hasPayload(client, opcodeOf(MessageID::SendZonepoints)));
+    EXPECT_FALSE(hasPayload(client, opcodeOf(MessageID::GroundSpawn)));
+    EXPECT_FALSE(hasPayload(client, opcodeOf(MessageID::MoveDoor)));
+}
+
+TEST_F(DemoZoneServerTest, NpcsFightDieAndRiseAgain)
+{
+    ASSERT_EQ(zone->npcs().size(), 3);
+    TestClient client(zone->port());
+    enterZone(client, config().characters[0].name);
+    client.payloads().clear();
+    const quint32 first = ZoneServer::FIRST_NPC_SPAWN_ID;
+
+    // Each NPC strikes the next in turn; the second NPC takes the third blow
+    // it receives, on the seventh step.
+    const int blows = 3 * ZoneServer::NPC_HIT_POINTS / ZoneServer::NPC_HIT_DAMAGE - 2;
+    for (int blow = 0; blow < blows; ++blow) {
+        SCOPED_TRACE(blow);
+        zone->stepFight();
+        const std::unique_ptr<Message> struck = client.waitForMessage(opcodeOf(MessageID::Damage));
+        const DamageMessage *damage = as<DamageMessage>(struck);
+        ASSERT_NE(damage, nullptr);
+        EXPECT_EQ(damage->sourceID, first + static_cast<quint32>(blow % 3));
+        EXPECT_EQ(damage->targetID, first + static_cast<quint32>((blow + 1) % 3));
+        EXPECT_EQ(damage->amount, static_cast<unsigned>(ZoneServer::NPC_HIT_DAMAGE));
+    }
+    const std::unique_ptr<Message> died = client.waitForMessage(opcodeOf(MessageID::Death));
+    const DeathMessage *death = as<DeathMessage>(died);
+    ASSERT_NE(death, nullptr);
+    EXPECT_EQ(death->spawnID, first + 1);
+    EXPECT_EQ(death->killerID, first);
+    EXPECT_EQ(death->damage, static_cast<unsigned>(ZoneServer::NPC_HIT_DAMAGE));
+    const std::unique_ptr<Message> armed = client.waitForMessage(opcodeOf(MessageID::WearChange));
+    const WearChangeMessage *wear = as<WearChangeMessage>(armed);
+    ASSERT_NE(wear, nullptr);
+    EXPECT_EQ(wear->spawnID, first);
+    EXPECT_EQ(wear->slot, ZoneServer::PRIMARY_SLOT);
+    EXPECT_EQ(wear->material, 1u);
+    EXPECT_EQ(zone->corpse(), 1);
+
+    // The corpse lies still while the others walk on.
+    zone->stepNpcs();
+    for (int i = 0; i < 2; ++i) {
+        const std::unique_ptr<Message> moved =
+            client.waitForMessage(opcodeOf(MessageID::ClientUpdate));
+        const ClientUpdateMessage *update = as<ClientUpdateMessage>(moved);
+        ASSERT_NE(update, nullptr);
+        EXPECT_NE(update->spawnID, first + 1);
+    }
+    client.pump();
+    EXPECT_FALSE(hasPayload(client, opcodeOf(MessageID::ClientUpdate)));
+
+    zone->stepFight();
+    const std::unique_ptr<Message> removed =
+        client.waitForMessage(opcodeOf(MessageID::DeleteSpawn));
+    ASSERT_NE(as<DeleteSpawnMessage>(removed), nullptr);
+    EXPECT_EQ(as<DeleteSpawnMessage>(removed)->spawnID, first + 1);
+    const std::unique_ptr<Message> risen = client.waitForMessage(opcodeOf(MessageID::NewSpawn));
+    const NewSpawnMessage *spawn = as<NewSpawnMessage>(risen);
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_EQ(spawn->spawn.spawnID, first + 3);
+    EXPECT_EQ(spawn->spawn.name, zone->npcs()[1].name);
+    EXPECT_EQ(zone->corpse(), -1);
+    EXPECT_EQ(zone->npcHitPoints()[1], ZoneServer::NPC_HIT_POINTS);
+
+    // A newcomer sees the winner's weapon in its spawn record.
+    TestClient late(zone->port());
+    ASSERT_TRUE(late.connect());
+    ZoneEntryMessage entry;
+    entry.name = config().characters[1].name;
+    late.sendMessage(entry);
+    ASSERT_NE(late.waitForMessage(opcodeOf(MessageID::ZoneEntry)), nullptr);
+    late.sendEmpty(opcodeOf(MessageID::ReqClientSpawn));
+    const std::unique_ptr<Message> listed = late.waitForMessage(opcodeOf(MessageID::ZoneSpawns));
+    ASSERT_NE(as<ZoneSpawnsMessage>(listed), nullptr);
+    EXPECT_EQ(as<ZoneSpawnsMessage>(listed)->spawns[0].equipment[ZoneServer::PRIMARY_SLOT], 1u);
+}
+
+TEST_F(ZoneServerTest, AnNpcNamedInChatAnswers)
+{
+    const struct
+    {
+        const char *text;
+        bool answered;
+    } cases[] = {{"hail, test_npc01", true}, {"hello there", false}};
+    const QString name = config().characters[0].name;
+    TestClient client(zone->port());
+    enterZone(client, name);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        client.payloads().clear();
+        ChannelMessageMessage chat;
+        chat.sender = name;
+        chat.channel = 8;
+        chat.text = c.text;
+        client.sendMessage(chat);
+        const std::unique_ptr<Message> echo =
+            client.waitForMessage(opcodeOf(MessageID::ChannelMessage));
+        ASSERT_NE(as<ChannelMessageMessage>(echo), nullptr);
+        EXPECT_EQ(as<ChannelMessageMessage>(echo)->sender, name);
+        const std::unique_ptr<Message> answer =
+            client.waitForMessage(opcodeOf(MessageID::ChannelMessage), c.answered ? 200 : 5);
+        const ChannelMessageMessage *reply = as<ChannelMessageMessage>(answer);
+        ASSERT_EQ(reply != nullptr, c.answered);
+        if (!reply)
+            continue;
+        EXPECT_EQ(reply->sender, zone->npcs()[1].name);
+        EXPECT_EQ(reply->target, name);
+        EXPECT_EQ(reply->channel, 8u);
+        EXPECT_TRUE(reply->text.contains(name));
+    }
+}
+
+TEST_F(DemoZoneServerTest, HandsThePlayerOverToTheCaveAndBack)
+{
+    const QString name = config().characters[0].name;
+    TestClient valley(zone->port());
+    enterZone(valley, name);
+
+    const struct
+    {
+        unsigned short zoneID;
+        int status;
+    } requests[] = {{65000, -1}, {DemoWorld::CAVE_ZONE_ID, 1}};
+    for (const auto &request : requests) {
+        SCOPED_TRACE(request.zoneID);
+        ZoneChangeMessage change;
+        change.name = name;
+        change.zoneID = request.zoneID;
+        change.x = 1.5f;
+        change.y = -2.0f;
+        change.z = 0.5f;
+        valley.sendMessage(change);
+        const std::unique_ptr<Message> answered =
+            valley.waitForMessage(opcodeOf(MessageID::ZoneChange));
+        const ZoneChangeMessage *reply = as<ZoneChangeMessage>(answered);
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(reply->zoneID, request.zoneID);
+        EXPECT_EQ(reply->name, name);
+        EXPECT_EQ(reply->status, request.status);
+    }
+    valley.sendEmpty(opcodeOf(MessageID::SaveOnZoneReq));
+    ASSERT_TRUE(valley.pumpUntil([&valley]() { return valley.disconnected(); }));
+
+    TestClient cave(zone->port());
+    ASSERT_TRUE(cave.connect());
+    ZoneEntryMessage entry;
+    entry.name = name;
+    cave.sendMessage(entry);
+    const std::unique_ptr<Message> spawned = cave.waitForMessage(opcodeOf(MessageID::ZoneEntry));
+    ASSERT_NE(as<ZoneEntryMessage>(spawned), nullptr);
+    const SpawnState &arrival = as<ZoneEntryMessage>(spawned)->spawn.state;
+    EXPECT_NEAR(arrival.position.x, 1.5f, POSITION_STEP);
+    EXPECT_NEAR(arrival.position.y, -2.0f, POSITION_STEP);
+    EXPECT_NEAR(arrival.position.z, 0.5f, POSITION_STEP);
+    cave.sendEmpty(opcodeOf(MessageID::ReqNewZone));
+    const std::unique_ptr<Message> described = cave.waitForMessage(opcodeOf(MessageID::NewZone));
+    ASSERT_NE(as<NewZoneMessage>(described), nullptr);
+    EXPECT_EQ(as<NewZoneMessage>(described)->zone.zoneID, DemoWorld::CAVE_ZONE_ID);
+    cave.sendEmpty(opcodeOf(MessageID::ReqClientSpawn));
+    const std::unique_ptr<Message> listed = cave.waitForMessage(opcodeOf(MessageID::ZoneSpawns));
+    ASSERT_NE(as<ZoneSpawnsMessage>(listed), nullptr);
+    EXPECT_TRUE(as<ZoneSpawnsMessage>(listed)->spawns.isEmpty());
+    const std::unique_ptr<Message> points =
+        cave.waitForMessage(opcodeOf(MessageID::SendZonepoints));
+    ASSERT_NE(as<SendZonepointsMessage>(points), nullptr);
+    ASSERT_EQ(as<SendZonepointsMessage>(points)->points.size(), 1);
+    const ZonePoint &back = as<SendZonepointsMessage>(points)->points[0];
+    EXPECT_EQ(back.pointID, DemoWorld::RETURN_POINT);
+    EXPECT_EQ(back.zoneID, DemoWorld::VALLEY_ZONE_ID);
+    EXPECT_FLOAT_EQ(back.x, zone->zone().safePosition.x);
+    EXPECT_NE(cave.waitForMessage(opcodeOf(MessageID::SendExpZonein)), nullptr);
+
+    // The valley's NPCs and their fights stay in the valley.
+    cave.payloads().clear();
+    zone->stepNpcs();
+    zone->stepFight();
+    cave.pump();
+    EXPECT_TRUE(cave.payloads().isEmpty());
+
+    // The character stays in the cave: the world lists it there, and the next
+    // entry, without a grant, is at the cave's safe point.
+    ZoneInfo caveZone;
+    ASSERT_TRUE(caveZone.findByID(DemoWorld::CAVE_ZONE_ID));
+    for (const TestCharacter &character : world->characters()) {
+        SCOPED_TRACE(qPrintable(character.name));
+        EXPECT_EQ(character.zoneID,
+                  character.name == name ? DemoWorld::CAVE_ZONE_ID : DemoWorld::VALLEY_ZONE_ID);
+    }
+    cave.sendEmpty(opcodeOf(MessageID::Logout));
+    TestClient again(zone->port());
+    ASSERT_TRUE(again.connect());
+    again.sendMessage(entry);
+    const std::unique_ptr<Message> respawned = again.waitForMessage(opcodeOf(MessageID::ZoneEntry));
+    ASSERT_NE(as<ZoneEntryMessage>(respawned), nullptr);
+    EXPECT_NEAR(as<ZoneEntryMessage>(respawned)->spawn.state.position.x, caveZone.safePosition.x,
+                POSITION_STEP);
+    again.sendEmpty(opcodeOf(MessageID::ReqNewZone));
+    const std::unique_ptr<Message> home = again.waitForMessage(opcodeOf(MessageID::NewZone));
+    ASSERT_NE(as<NewZoneMessage>(home), nullptr);
+    EXPECT_EQ(as<NewZoneMessage>(home)->zone.zoneID, DemoWorld::CAVE_ZONE_ID);
+}
+
+TEST_F(DemoZoneServerTest, ChatCommandsMoveThePlayer)
+{
+    ZoneInfo cave;
+    ASSERT_TRUE(cave.findByID(DemoWorld::CAVE_ZONE_ID));
+    const struct
+    {
+        QString text;
+        bool moved;
+        unsigned short zoneID;
+        float x, y, z;
+    } cases[] = {
+        {"#goto 20 10 30", true, DemoWorld::VALLEY_ZONE_ID, 10.0f, 20.0f, 30.0f},
+        {"#zone " + cave.shortName, true, DemoWorld::CAVE_ZONE_ID, cave.safePosition.x,
+         cave.safePosition.y, cave.safePosition.z},
+        {"#zone nowhere", false, 0, 0.0f, 0.0f, 0.0f},
+        {"#goto 1 two 3", false, 0, 0.0f, 0.0f, 0.0f},
+    };
+    const QString name = config().characters[0].name;
+    TestClient client(zone->port());
+    enterZone(client, name);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.text));
+        client.payloads().clear();
+        ChannelMessageMessage chat;
+        chat.sender = name;
+        chat.channel = 8;
+        chat.text = c.text;
+        client.sendMessage(chat);
+        const std::unique_ptr<Message> answer =
+            client.waitForMessage(opcodeOf(MessageID::RequestClientZoneChange), c.moved ? 200 : 5);
+        const RequestClientZoneChangeMessage *request = as<RequestClientZoneChangeMessage>(answer);
+        ASSERT_EQ(request != nullptr, c.moved);
+        if (!request)
+            continue;
+        EXPECT_EQ(request->zoneID, c.zoneID);
+        EXPECT_FLOAT_EQ(request->x, c.x);
+        EXPECT_FLOAT_EQ(request->y, c.y);
+        EXPECT_FLOAT_EQ(request->z, c.z);
+    }
 }
 
 } // namespace
