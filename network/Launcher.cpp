@@ -408,20 +408,8 @@ void Launcher::handleZoneStateChange(ConnectionState state)
         writeLog("Disconnected from the zone server.");
         if (m_closing)
             return;
-        switch (m_stage) {
-        case eLaunchEnteringZone:
-        case eLaunchLoadingZone:
-        case eLaunchLeftZone:
-        case eLaunchChangingZone:
-            closeConnection(m_zone);
-            connectToWorldServer();
-            break;
-        case eLaunchEnteredZone:
-            setStage(eLaunchCamping);
-            break;
-        default:
-            break;
-        }
+        // Losing the zone server leads where going back to character selection does.
+        toCharacterSelection();
     }
 }
 
