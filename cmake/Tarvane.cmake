@@ -32,6 +32,18 @@ function(tarvane_add_subdirectories dir)
     endforeach()
 endfunction()
 
+# Adds every child folder of the current one that has a CMakeLists.txt, in name
+# order: how a library's areas join it.
+function(tarvane_add_areas)
+    file(GLOB areas LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT areas)
+    foreach(area ${areas})
+        if(EXISTS ${area}/CMakeLists.txt)
+            add_subdirectory(${area})
+        endif()
+    endforeach()
+endfunction()
+
 # tarvane_add_test(NAME SOURCES src... [LIBS lib...] [GUI])
 # A GoogleTest executable whose main() creates a Qt application object first.
 # GUI tests get a QApplication and need a display (run under xvfb-run).

@@ -1,3 +1,4 @@
+#include "bench/support/FrameTiming.h"
 #include "core/log/Log.h"
 #include "core/message/ClientUpdateMessage.h"
 #include "game/actors/CharacterActor.h"
@@ -66,24 +67,6 @@ const qint64 LOGIN_TIMEOUT_MS = 60000;
 const qint64 PAINT_TIMEOUT_MS = 10000;
 const qint64 UPLOAD_TIMEOUT_MS = 60000;
 const int WARM_UP_FRAMES = 60;
-
-double cpuMs(clockid_t clock)
-{
-    timespec ts;
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
-
-double processCpuMs()
-{
-    return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-}
-
-// The event loop's thread: the client, the scene and, with LP_NUM_THREADS=0, the rasteriser.
-double mainThreadCpuMs()
-{
-    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
-}
 
 enum Feed
 {
@@ -173,24 +156,6 @@ private:
     quint16 m_loginPort = 0;
     quint16 m_worldPort = 0;
     ZoneServer *m_zone = nullptr;
-};
-
-// Counts the paint events the viewport receives: each one draws a frame and swaps it.
-class PaintCounter : public QObject
-{
-public:
-    int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_count++;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_count = 0;
 };
 
 // Walks the zone server's NPCs round their circle as the server does, step by step at the
@@ -620,11 +585,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     // The format the launcher program asks for.
-    QGLFormat format;
-    format.setAlpha(true);
-    format.setSampleBuffers(true);
-    format.setSwapInterval(0);
-    QGLFormat::setDefaultFormat(format);
+    SceneViewport::setDefaultFormat();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,4 +1,5 @@
 #include "ModalAnswer.h"
+#include "bench/support/FrameTiming.h"
 #include "core/model/ZoneList.h"
 #include "game/actors/CharacterActor.h"
 #include "game/actors/ZoneActors.h"
@@ -53,43 +54,6 @@ const int ENTRIES = 5;
 const int STAT_WINDOW = 63;
 const qint64 PAINT_TIMEOUT_MS = 10000;
 const qint64 ENTRY_TIMEOUT_MS = 60000;
-
-double cpuMs(clockid_t clock)
-{
-    timespec ts;
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
-
-double processCpuMs()
-{
-    return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-}
-
-// The thread of the event loop, which runs the scene and the painter; the rest of the
-// process's time is the driver's rasteriser threads.
-double mainThreadCpuMs()
-{
-    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
-}
-
-// Counts the paint events the viewport receives: each one draws a frame and swaps it.
-class PaintCounter : public QObject
-{
-public:
-    int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_count++;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_count = 0;
-};
 
 enum View
 {
@@ -413,11 +377,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     // The format the zone viewer program asks for.
-    QGLFormat format;
-    format.setAlpha(true);
-    format.setSampleBuffers(true);
-    format.setSwapInterval(0);
-    QGLFormat::setDefaultFormat(format);
+    SceneViewport::setDefaultFormat();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,21 +2,17 @@
 #include "game/core/Game.h"
 #include "network/Launcher.h"
 #include "ui/launcher/LauncherWindow.h"
+#include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
 #include <QApplication>
-#include <QGLFormat>
 
 // The online client: the launcher window walks through login, server and character
 // selection; the zone window shows itself once the server puts the player in a zone.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QGLFormat format;
-    format.setAlpha(true);
-    format.setSampleBuffers(true);
-    format.setSwapInterval(0);
-    QGLFormat::setDefaultFormat(format);
+    SceneViewport::setDefaultFormat();
 
     Log log;
     Launcher launcher(&log);

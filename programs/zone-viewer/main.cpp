@@ -1,11 +1,11 @@
 #include "game/core/Game.h"
 #include "game/pack/GamePacks.h"
 #include "ui/launcher/LauncherWindow.h"
+#include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGLFormat>
 
 namespace {
 
@@ -27,11 +27,7 @@ void loadSharedAssets(Game &game)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QGLFormat format;
-    format.setAlpha(true);
-    format.setSampleBuffers(true);
-    format.setSwapInterval(0);
-    QGLFormat::setDefaultFormat(format);
+    SceneViewport::setDefaultFormat();
 
     Game game;
     ZoneViewerWindow window(&game);

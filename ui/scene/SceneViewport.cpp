@@ -4,6 +4,7 @@
 #include "render/RenderContext.h"
 #include "ui/scene/Scene.h"
 
+#include <QGLFormat>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,15 @@ SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
     m_statsTimer = new QTimer(this);
     m_statsTimer->setInterval(1000);
     connect(m_statsTimer, &QTimer::timeout, this, &SceneViewport::updateStats);
+}
+
+void SceneViewport::setDefaultFormat()
+{
+    QGLFormat format;
+    format.setAlpha(true);
+    format.setSampleBuffers(true);
+    format.setSwapInterval(0);
+    QGLFormat::setDefaultFormat(format);
 }
 
 SceneViewport::~SceneViewport() = default;

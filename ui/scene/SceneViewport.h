@@ -22,6 +22,10 @@ public:
     explicit SceneViewport(Scene *scene, QWidget *parent = nullptr);
     ~SceneViewport() override;
 
+    // Makes the programs' GL format the default (alpha, sample buffers, no vertical
+    // sync); call it after creating the application and before the first viewport.
+    static void setDefaultFormat();
+
     Scene *scene() const { return m_scene; }
     bool animation() const { return m_animation; }
     void setAnimation(bool animation);
