@@ -32,6 +32,7 @@ void Clock::setTimeSource(TimeSource source)
 {
     m_source = std::move(source);
     m_lastTick = now();
+    m_timer->stop();
 }
 
 void Clock::tick()

@@ -30,7 +30,9 @@ public:
     // Milliseconds since the clock started, from its time source.
     int64_t now() const;
     // Replaces the real time with another source, so that tests can drive
-    // time; the next tick measures from the source's current value.
+    // time; the next tick measures from the source's current value. Whoever
+    // drives the time then drives the ticks too: the clock's own timer stops,
+    // so no tick sends packets between two steps of the test.
     void setTimeSource(TimeSource source);
 
 signals:

@@ -154,3 +154,12 @@ TEST(RealClockTest, QtTimerDrivesTicks)
     QSignalSpy ticked(&clock, &Clock::ticked);
     EXPECT_TRUE(ticked.wait(5000));
 }
+
+TEST(RealClockTest, TimeSourceTakesTheTicksOverFromTheQtTimer)
+{
+    Clock clock(1, nullptr);
+    int64_t now = 0;
+    clock.setTimeSource([&now] { return now; });
+    QSignalSpy ticked(&clock, &Clock::ticked);
+    EXPECT_FALSE(ticked.wait(50));
+}

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ protected:
         launcher.setWorldPort(world.port());
         launcher.setUserName(config.user);
         launcher.setPassword(QStringLiteral("secret"));
+        QObject::connect(&launcher, &Launcher::launchStageChanged,
+                         [this] { stages.append(launcher.stage()); });
     }
 
     void step()
@@ -83,6 +86,7 @@ protected:
     TestServerConfig config;
     Log log;
     QStringList serverLog;
+    QVector<LaunchStage> stages;
     LoginServer login;
     WorldServer world;
     ZoneServer zone;
@@ -110,9 +114,13 @@ TEST_F(ZoneChangeWalkTest, TheGateLeadsIntoTheCaveThroughTheWorldServer)
     point.x = gate.x;
     point.y = gate.y;
     point.z = gate.z;
+    stages.clear();
     launcher.changeZone(point);
-    ASSERT_TRUE(runToStage(eLaunchChangingZone));
+    // Several stages may pass within one step; the order is what counts.
     ASSERT_TRUE(runToStage(eLaunchLoadingZone));
+    EXPECT_EQ(stages,
+              (QVector<LaunchStage>{eLaunchChangingZone, eLaunchEnteringWorld, eLaunchEnteredWorld,
+                                    eLaunchEnteringZone, eLaunchLoadingZone}));
 
     EXPECT_EQ(serverLogged(QStringLiteral("changing zones")), 1);
     EXPECT_EQ(
