@@ -1,3 +1,4 @@
+#include "tests/support/SteppedLaunch.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "tools/testserver/LoginServer.h"
 #include "tools/testserver/WorldServer.h"
@@ -5,24 +6,15 @@
 
 #include "core/catalogue/ZonePoint.h"
 #include "core/log/Log.h"
-#include "network/Clock.h"
 #include "network/Launcher.h"
-
-#include <QEventLoop>
-#include <QStringList>
-#include <QTimer>
-#include <QVector>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <functional>
-
 namespace {
 
-// The client's launcher against the three servers of the demo world, on one
-// protocol clock that moves only when the test steps it.
-class ZoneChangeWalkTest : public testing::Test
+// The client's launcher against the three servers of the demo world, stepped on one
+// protocol clock.
+class ZoneChangeWalkTest : public testing::Test, public SteppedLaunch
 {
 protected:
     ZoneChangeWalkTest()
@@ -39,54 +31,19 @@ protected:
 
     void SetUp() override
     {
-        for (TestServer *server :
-             {static_cast<TestServer *>(&login), static_cast<TestServer *>(&world),
-              static_cast<TestServer *>(&zone)}) {
-            server->setTimeSource([this] { return qint64(now); });
-            server->setTickInterval(0);
-            QObject::connect(server, &TestServer::logLine,
-                             [this](const QString &line) { serverLog.append(line); });
-            ASSERT_TRUE(server->listen(0));
-        }
+        ASSERT_TRUE(attach(launcher, {&login, &world, &zone}));
         world.setZonePort(zone.port());
         QObject::connect(&zone, &ZoneServer::characterZoneChanged, &world,
                          &WorldServer::setCharacterZone);
-        launcher.clock()->setTimeSource([this] { return now; });
         launcher.setLoginHost(QHostAddress(QHostAddress::LocalHost));
         launcher.setLoginPort(login.port());
         launcher.setWorldPort(world.port());
         launcher.setUserName(config.user);
         launcher.setPassword(QStringLiteral("secret"));
-        QObject::connect(&launcher, &Launcher::launchStageChanged,
-                         [this] { stages.append(launcher.stage()); });
     }
 
-    void step()
-    {
-        now += 10;
-        QMetaObject::invokeMethod(launcher.clock(), "tick", Qt::DirectConnection);
-        login.tick();
-        world.tick();
-        zone.tick();
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-    bool runToStage(LaunchStage stage)
-    {
-        for (int i = 0; i < 3000 && launcher.stage() != stage; ++i)
-            step();
-        return launcher.stage() == stage;
-    }
-
-    int serverLogged(const QString &part) const { return serverLog.filter(part).size(); }
-
-    int64_t now = 1000;
     TestServerConfig config;
     Log log;
-    QStringList serverLog;
-    QVector<LaunchStage> stages;
     LoginServer login;
     WorldServer world;
     ZoneServer zone;
@@ -95,11 +52,7 @@ protected:
 
 TEST_F(ZoneChangeWalkTest, TheGateLeadsIntoTheCaveThroughTheWorldServer)
 {
-    launcher.connectToLoginServer();
-    ASSERT_TRUE(runToStage(eLaunchSelectServer));
-    launcher.servers()->setCurrentServerIndex(0);
-    launcher.play();
-    ASSERT_TRUE(runToStage(eLaunchSelectCharacter));
+    ASSERT_TRUE(walkToCharacterSelection());
     launcher.characters()->setCurrentIndex(0);
     const QString name = launcher.characters()->current()->name;
     launcher.enterWorld();

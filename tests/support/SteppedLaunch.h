@@ -1,0 +1,63 @@
+#ifndef TARVANE_TESTS_SUPPORT_STEPPEDLAUNCH_H
+#define TARVANE_TESTS_SUPPORT_STEPPEDLAUNCH_H
+
+#include "network/LaunchStage.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+class Launcher;
+class TestServer;
+
+// Drives a launcher and its test servers on loopback on one protocol clock that
+// moves only when the test steps it. The rig that derives from it owns the launcher
+// and the servers and hands them over with attach().
+class SteppedLaunch
+{
+public:
+    static constexpr int STEP_MS = 10;
+    static constexpr int MAX_SLICE_MS = 100;
+
+    SteppedLaunch() = default;
+    SteppedLaunch(const SteppedLaunch &) = delete;
+    SteppedLaunch &operator=(const SteppedLaunch &) = delete;
+
+    // STEP_MS of protocol time: the launcher's clock and every server tick, then
+    // what the sockets hold is handled.
+    void step();
+    // Moves protocol time on by ms in slices of at most MAX_SLICE_MS.
+    void advance(int ms);
+    bool runUntil(const std::function<bool()> &done, int maxSteps = 3000);
+    bool runToStage(LaunchStage stage, int maxSteps = 3000);
+    // Runs a while and says whether the stage stayed as it was.
+    bool staysAt(LaunchStage stage, int steps = 30);
+
+    bool walkToServerSelection();
+    bool walkToCharacterSelection();
+
+    // How many server log lines contain part.
+    int serverLogged(const QString &part) const;
+
+    int64_t now = 1000;
+    QStringList serverLog;
+    // Every stage the launcher entered, in order.
+    QVector<LaunchStage> stages;
+
+protected:
+    // Puts the servers and the launcher's clock on this protocol time, lets the
+    // servers listen on free ports and records the server log and the stages.
+    // Returns false when a server could not listen.
+    bool attach(Launcher &launcher, std::initializer_list<TestServer *> servers);
+
+private:
+    void tick(int ms);
+
+    Launcher *m_launcher = nullptr;
+    QVector<TestServer *> m_servers;
+};
+
+#endif
