@@ -49,7 +49,7 @@ void TestPeerSession::handle(const TestDatagram &packet, qint64 now, int depth)
     }
     case TestSessionCodec::eAck:
         if (packet.payload.size() >= 2)
-            acknowledged(TestSessionCodec::readBE16(packet.payload, 0));
+            acknowledged(TestSessionCodec::readBE16(packet.payload, 0), now);
         return;
     case TestSessionCodec::eOutOfOrder:
         if (packet.payload.size() >= 2)
@@ -149,7 +149,7 @@ void TestPeerSession::addFragment(const QByteArray &data)
     }
 }
 
-void TestPeerSession::acknowledged(quint16 seqNum)
+void TestPeerSession::acknowledged(quint16 seqNum, qint64 now)
 {
     for (const SentPacket &sent : m_unacked) {
         if (sent.seqNum != seqNum)
@@ -157,6 +157,13 @@ void TestPeerSession::acknowledged(quint16 seqNum)
         while (m_unacked.front().seqNum != seqNum)
             m_unacked.pop_front();
         m_unacked.pop_front();
+        while (!m_waiting.empty() && m_unacked.size() < size_t(SEND_WINDOW)) {
+            SentPacket next = m_waiting.front();
+            m_waiting.pop_front();
+            next.sentAt = now;
+            m_outgoing.append(next.packet);
+            m_unacked.push_back(next);
+        }
         closeIfAcknowledged();
         return;
     }
@@ -212,7 +219,7 @@ void TestPeerSession::disconnectWhenAcknowledged()
 
 void TestPeerSession::closeIfAcknowledged()
 {
-    if (m_closeWhenAcknowledged && !m_closed && m_unacked.empty())
+    if (m_closeWhenAcknowledged && !m_closed && m_unacked.empty() && m_waiting.empty())
         disconnect();
 }
 
@@ -229,6 +236,10 @@ void TestPeerSession::sendSequenced(quint16 type, const QByteArray &payload, qin
 {
     const quint16 seqNum = m_nextSendSeq++;
     const Outgoing packet = build(type, true, seqNum, payload);
+    if (m_unacked.size() >= size_t(SEND_WINDOW)) {
+        m_waiting.push_back({seqNum, packet, now});
+        return;
+    }
     m_outgoing.append(packet);
     m_unacked.push_back({seqNum, packet, now});
 }

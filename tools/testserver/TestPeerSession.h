@@ -21,6 +21,10 @@ class TestPeerSession
 public:
     // Sequenced packets held ahead of a gap.
     static constexpr int RECEIVE_WINDOW = 256;
+    // Sequenced packets in flight at once. The client's receive queue holds 256,
+    // and it acknowledges only on its tick, so we stay well inside that; the rest
+    // waits here for acknowledgements.
+    static constexpr int SEND_WINDOW = 128;
     // Unacknowledged packets are sent again after this long.
     static constexpr qint64 RETRANSMIT_MS = 500;
     // Spacing of our own requests for a missing packet.
@@ -70,6 +74,8 @@ public:
 
     int duplicates() const { return m_duplicates; }
     int unacknowledged() const { return static_cast<int>(m_unacked.size()); }
+    // Sequenced packets waiting for room in the send window.
+    int waiting() const { return static_cast<int>(m_waiting.size()); }
 
 private:
     // A packet both as its own datagram and as a sub-packet of a Combined one.
@@ -90,7 +96,7 @@ private:
     void handleSequenced(const TestDatagram &packet, qint64 now);
     void accept(const TestDatagram &packet);
     void addFragment(const QByteArray &data);
-    void acknowledged(quint16 seqNum);
+    void acknowledged(quint16 seqNum, qint64 now);
     void resendFrom(quint16 seqNum, qint64 now);
     void sendSequenced(quint16 type, const QByteArray &payload, qint64 now);
     void sendUnsequenced(quint16 type, const QByteArray &payload);
@@ -120,6 +126,7 @@ private:
 
     quint16 m_nextSendSeq = 0;
     std::deque<SentPacket> m_unacked;
+    std::deque<SentPacket> m_waiting;
 
     bool m_combining = false;
     QVector<Outgoing> m_outgoing;

@@ -145,6 +145,45 @@ TEST_F(TestPeerSessionTest, SendsAgainWhatStaysUnacknowledged)
     EXPECT_TRUE(session.takeOutgoing().isEmpty());
 }
 
+TEST_F(TestPeerSessionTest, KeepsNoMoreInFlightThanTheSendWindow)
+{
+    const int total = TestPeerSession::SEND_WINDOW + 40;
+    for (int i = 0; i < total; ++i)
+        session.send(QByteArray::number(i), 0);
+    const QVector<QByteArray> first = session.takeOutgoing();
+    ASSERT_EQ(first.size(), TestPeerSession::SEND_WINDOW);
+    EXPECT_EQ(session.waiting(), 40);
+    EXPECT_EQ(decode(first.last()).seqNum, TestPeerSession::SEND_WINDOW - 1);
+
+    // Each acknowledged packet lets one waiting packet go, in sequence.
+    session.receive(unsequenced(TestSessionCodec::eAck, 9), 10);
+    const QVector<QByteArray> next = session.takeOutgoing();
+    ASSERT_EQ(next.size(), 10);
+    QVector<int> released;
+    for (const QByteArray &datagram : next) {
+        const TestDatagram packet = decode(datagram);
+        if (packet.type == TestSessionCodec::eApplication)
+            released.append(packet.seqNum);
+    }
+    QVector<int> expected;
+    for (int i = 0; i < 10; ++i)
+        expected.append(TestPeerSession::SEND_WINDOW + i);
+    EXPECT_EQ(released, expected);
+    EXPECT_EQ(session.unacknowledged(), TestPeerSession::SEND_WINDOW);
+    EXPECT_EQ(session.waiting(), 30);
+
+    // Released packets are retransmitted on their own schedule, not the first send's.
+    session.tick(TestPeerSession::RETRANSMIT_MS);
+    EXPECT_EQ(session.takeOutgoing().size(), TestPeerSession::SEND_WINDOW - 10);
+
+    session.disconnectWhenAcknowledged();
+    session.receive(unsequenced(TestSessionCodec::eAck, TestPeerSession::SEND_WINDOW + 9), 20);
+    EXPECT_FALSE(session.closed());
+    EXPECT_EQ(session.waiting(), 0);
+    session.receive(unsequenced(TestSessionCodec::eAck, quint16(total - 1)), 30);
+    EXPECT_TRUE(session.closed());
+}
+
 TEST_F(TestPeerSessionTest, HandlesEveryPacketOfACombinedOne)
 {
     session.send("p0", 0);
