@@ -2,27 +2,42 @@
 
 #include "network/Clock.h"
 #include "network/Launcher.h"
-#include "tools/testserver/TestServer.h"
+#include "tools/testserver/LoginServer.h"
+#include "tools/testserver/WorldServer.h"
+#include "tools/testserver/ZoneServer.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
-bool SteppedLaunch::attach(Launcher &launcher, std::initializer_list<TestServer *> servers)
+bool SteppedLaunch::attach(Launcher &launcher, LoginServer &login, WorldServer &world,
+                           ZoneServer &zone)
 {
     m_launcher = &launcher;
+    m_login = &login;
+    m_servers = {&login, &world, &zone};
     bool listening = true;
-    for (TestServer *server : servers) {
-        m_servers.append(server);
+    for (TestServer *server : qAsConst(m_servers)) {
         server->setTimeSource([this] { return qint64(now); });
         server->setTickInterval(0);
         QObject::connect(server, &TestServer::logLine,
                          [this](const QString &line) { serverLog.append(line); });
         listening = server->listen(0) && listening;
     }
+    zone.setNpcStepInterval(0);
+    world.setZonePort(zone.port());
+    launcher.setWorldPort(world.port());
     launcher.clock()->setTimeSource([this] { return now; });
     QObject::connect(&launcher, &Launcher::launchStageChanged,
                      [this] { stages.append(m_launcher->stage()); });
     return listening;
+}
+
+void SteppedLaunch::useTestLogin(const QString &user, const QString &password)
+{
+    m_launcher->setLoginHost(QHostAddress(QHostAddress::LocalHost));
+    m_launcher->setLoginPort(m_login->port());
+    m_launcher->setUserName(user);
+    m_launcher->setPassword(password);
 }
 
 void SteppedLaunch::step()
@@ -92,8 +107,5 @@ bool SteppedLaunch::walkToCharacterSelection()
 
 int SteppedLaunch::serverLogged(const QString &part) const
 {
-    int count = 0;
-    for (const QString &line : serverLog)
-        count += line.contains(part) ? 1 : 0;
-    return count;
+    return serverLog.filter(part).size();
 }

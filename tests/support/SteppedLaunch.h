@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 
 class Launcher;
+class LoginServer;
 class TestServer;
+class WorldServer;
+class ZoneServer;
 
 // Drives a launcher and its test servers on loopback on one protocol clock that
 // moves only when the test steps it. The rig that derives from it owns the launcher
@@ -49,14 +51,18 @@ public:
 
 protected:
     // Puts the servers and the launcher's clock on this protocol time, lets the
-    // servers listen on free ports and records the server log and the stages.
-    // Returns false when a server could not listen.
-    bool attach(Launcher &launcher, std::initializer_list<TestServer *> servers);
+    // servers listen on free ports, stops the NPCs' own walking, points the world
+    // server and the launcher at their peers' ports and records the server log and
+    // the stages. Returns false when a server could not listen.
+    bool attach(Launcher &launcher, LoginServer &login, WorldServer &world, ZoneServer &zone);
+    // Points the launcher at the login server, with this account.
+    void useTestLogin(const QString &user, const QString &password);
 
 private:
     void tick(int ms);
 
     Launcher *m_launcher = nullptr;
+    LoginServer *m_login = nullptr;
     QVector<TestServer *> m_servers;
 };
 

@@ -9,13 +9,10 @@ ClientRig::ClientRig(const TestServerConfig &serverConfig, bool create)
     : config(serverConfig), login(config), world(config), zone(config), launcher(&log),
       credentials(new MemoryCredentialStore())
 {
-    attach(launcher, {&login, &world, &zone});
-    zone.setNpcStepInterval(0);
-    world.setZonePort(zone.port());
-    launcher.setWorldPort(world.port());
+    attach(launcher, login, world, zone);
     if (create) {
         createGame();
-        useTestLogin();
+        useTestLogin(config.user, password());
     }
 }
 
@@ -29,14 +26,6 @@ void ClientRig::createGame()
 {
     game = std::make_unique<Game>(&log, &launcher, credentials);
     game->setAssetPath(assets.path());
-}
-
-void ClientRig::useTestLogin()
-{
-    launcher.setLoginHost(QHostAddress(QHostAddress::LocalHost));
-    launcher.setLoginPort(login.port());
-    launcher.setUserName(config.user);
-    launcher.setPassword(password());
 }
 
 GameClient *ClientRig::client() const

@@ -37,8 +37,6 @@ public:
     static QString password() { return QStringLiteral("secret"); }
 
     void createGame();
-    // The test servers' port and account in the launcher.
-    void useTestLogin();
     GameClient *client() const;
     // The archive of the characters' zone; false when it could not be written.
     bool writeZone();

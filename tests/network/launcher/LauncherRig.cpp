@@ -3,14 +3,8 @@
 LauncherRig::LauncherRig(const TestServerConfig &serverConfig)
     : config(serverConfig), login(config), world(config), zone(config), launcher(&log)
 {
-    attach(launcher, {&login, &world, &zone});
-    zone.setNpcStepInterval(0);
-    world.setZonePort(zone.port());
-    launcher.setLoginHost(QHostAddress(QHostAddress::LocalHost));
-    launcher.setLoginPort(login.port());
-    launcher.setWorldPort(world.port());
-    launcher.setUserName(config.user);
-    launcher.setPassword(PASSWORD);
+    attach(launcher, login, world, zone);
+    useTestLogin(config.user, PASSWORD);
 }
 
 bool LauncherRig::walkToLoadingZone()

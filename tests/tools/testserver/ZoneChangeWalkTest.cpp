@@ -25,21 +25,15 @@ protected:
     {
         TestServerConfig demo = TestServerConfig::defaults(1);
         demo.demoWorld = true;
-        demo.npcStepInterval = 0;
         return demo;
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(attach(launcher, {&login, &world, &zone}));
-        world.setZonePort(zone.port());
+        ASSERT_TRUE(attach(launcher, login, world, zone));
+        useTestLogin(config.user, QStringLiteral("secret"));
         QObject::connect(&zone, &ZoneServer::characterZoneChanged, &world,
                          &WorldServer::setCharacterZone);
-        launcher.setLoginHost(QHostAddress(QHostAddress::LocalHost));
-        launcher.setLoginPort(login.port());
-        launcher.setWorldPort(world.port());
-        launcher.setUserName(config.user);
-        launcher.setPassword(QStringLiteral("secret"));
     }
 
     TestServerConfig config;
