@@ -584,8 +584,8 @@ int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    // The format the launcher program asks for.
-    SceneViewport::setDefaultFormat();
+    // The launcher program's format, without waiting for the display between frames.
+    SceneViewport::setDefaultFormat(0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -597,6 +597,9 @@ int main(int argc, char **argv)
         return 1;
     }
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // Frames as fast as they come, so that the frame rate measures the client.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString())
+        .setValue(SceneViewport::MAX_FRAME_RATE_KEY, 0);
     DemoWorld world(assets.path());
     if (!world.write()) {
         std::fprintf(stderr, "demo world not written: %s\n", world.error().toUtf8().constData());

@@ -85,6 +85,9 @@ public:
         if (!m_settings.isValid() || !m_assets.isValid())
             return fail(error, "no temporary directory");
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        // Frames as fast as they come; the idle benchmark sets its own cap.
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString())
+            .setValue(SceneViewport::MAX_FRAME_RATE_KEY, 0);
         DemoWorld world(m_assets.path());
         if (!world.write())
             return fail(error, world.error());
@@ -130,6 +133,7 @@ public:
 
     SceneViewport *viewport() const { return m_window->viewport(); }
     Zone *zone() const { return m_game->zone(); }
+    int paints() const { return m_paints.count(); }
     RenderContext *renderContext() const { return m_game->renderContext(); }
     const Entry *firstEntry() const { return m_firstEntry.get(); }
 
@@ -364,6 +368,55 @@ BENCHMARK(BM_ZoneViewerFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
+// The viewer left alone in the valley for IDLE_SECONDS, at the frame cap of the argument (0:
+// uncapped, as the viewer painted before frames were paced). "cores busy" is the process's
+// CPU time over the wall time, the driver's rasteriser threads included; FPS counts the paint
+// events the viewport received.
+const int IDLE_SECONDS = 20;
+
+void BM_ZoneViewerIdle(benchmark::State &state)
+{
+    QString error;
+    Entry entry;
+    if (!g_session->leaveZone(error) || !g_session->enterValley(entry, error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    SceneViewport *viewport = g_session->viewport();
+    viewport->setMaxFrameRate(int(state.range(0)));
+    for (int i = 0; i < WARM_UP_FRAMES; i++) {
+        if (!g_session->waitForPaint()) {
+            state.SkipWithError("no frame was painted");
+            return;
+        }
+    }
+    double cores = 0.0, fps = 0.0;
+    for (auto _ : state) {
+        const int paintsBefore = g_session->paints();
+        const double cpuStart = processCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        while (wall.elapsed() < IDLE_SECONDS * 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double wallMs = wall.nsecsElapsed() * 1e-6;
+        cores = (processCpuMs() - cpuStart) / wallMs;
+        fps = (g_session->paints() - paintsBefore) * 1e3 / wallMs;
+        state.SetIterationTime(wallMs * 1e-3);
+    }
+    viewport->setMaxFrameRate(0);
+    state.counters["cores busy"] = cores;
+    state.counters["FPS"] = fps;
+}
+BENCHMARK(BM_ZoneViewerIdle)
+    ->ArgName("maxFrameRate")
+    ->Arg(0)
+    ->Arg(60)
+    ->Arg(30)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
 std::string glString(GLenum name)
 {
     const GLubyte *text = QOpenGLContext::currentContext()->functions()->glGetString(name);
@@ -376,8 +429,8 @@ int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    // The format the zone viewer program asks for.
-    SceneViewport::setDefaultFormat();
+    // The zone viewer program's format, without waiting for the display between frames.
+    SceneViewport::setDefaultFormat(0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

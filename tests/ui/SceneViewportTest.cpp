@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGLFormat>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,11 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
 
-// Clears to black and records what the viewport hands it.
+// Clears to its background (black unless set) and records what the viewport hands it.
 class RecordingScene : public Scene
 {
 public:
@@ -34,7 +38,7 @@ public:
     {
         calls << "draw";
         draws++;
-        renderContext()->beginFrame(vec4(0, 0, 0, 1));
+        renderContext()->beginFrame(background);
         renderContext()->endFrame();
     }
     void keyPressEvent(QKeyEvent *e) override { record(e); }
@@ -46,6 +50,7 @@ public:
 
     void setTextElements(const QVector<TextElement> &elements) { m_textElements = elements; }
 
+    vec4 background = vec4(0, 0, 0, 1);
     int inits = 0;
     int draws = 0;
     QStringList calls;
@@ -163,6 +168,7 @@ TEST_F(SceneViewportTest, WithoutARenderContextNothingIsDrawnButInputStillArrive
 TEST_F(SceneViewportTest, RepaintsContinuouslyOnlyWhileAnimating)
 {
     SHOW_OR_SKIP();
+    m_viewport->setMaxFrameRate(0);
     m_viewport->setAnimation(true);
     EXPECT_TRUE(m_viewport->animation());
     int start = m_scene->draws;
@@ -311,6 +317,137 @@ TEST_F(SceneViewportTest, PaintsStatsAndTextElementsOverTheFrame)
     EXPECT_GT(countPixels(frame, statsRect, true, white), 50);
     EXPECT_EQ(countPixels(frame, statsRect.united(textRect), false, white), 0);
     EXPECT_GT(countPixels(frame, textRect, true, red), 100);
+}
+
+TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
+{
+    SceneViewport::setDefaultFormat();
+    EXPECT_EQ(QGLFormat::defaultFormat().swapInterval(), 1);
+    EXPECT_EQ(m_viewport->maxFrameRate(), 60);
+
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    const struct
+    {
+        QVariant stored;
+        int rate;
+    } cases[] = {{0, 0}, {144, 144}, {"fast", 60}, {-5, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        settings.setValue(SceneViewport::MAX_FRAME_RATE_KEY, c.stored);
+        settings.sync();
+        SceneViewport viewport(m_scene.get());
+        EXPECT_EQ(viewport.maxFrameRate(), c.rate);
+    }
+    settings.remove(SceneViewport::MAX_FRAME_RATE_KEY);
+
+    SHOW_OR_SKIP();
+    QTimer *frameTimer = nullptr;
+    for (QTimer *timer : m_viewport->findChildren<QTimer *>()) {
+        if (timer->isSingleShot())
+            frameTimer = timer;
+    }
+    ASSERT_NE(frameTimer, nullptr);
+    // Right after a frame, the next one waits for the rest of its half second.
+    m_viewport->setMaxFrameRate(2);
+    m_viewport->setAnimation(true);
+    m_viewport->repaint();
+    ASSERT_TRUE(frameTimer->isActive());
+    EXPECT_GT(frameTimer->interval(), 250);
+    EXPECT_LE(frameTimer->interval(), 500);
+    // Input in between joins the frame already asked for.
+    const int asked = frameTimer->interval();
+    QTest::keyRelease(m_viewport, Qt::Key_A);
+    EXPECT_EQ(frameTimer->interval(), asked);
+    m_viewport->setMaxFrameRate(0);
+    m_viewport->setAnimation(false);
+    m_viewport->setAnimation(true);
+    m_viewport->repaint();
+    EXPECT_EQ(frameTimer->interval(), 0);
+    m_viewport->setAnimation(false);
+}
+
+TEST_F(SceneViewportTest, AHiddenOrMinimisedWindowDoesNotRender)
+{
+    SHOW_OR_SKIP();
+    m_viewport->setMaxFrameRate(0);
+    EXPECT_TRUE(m_viewport->canRender());
+    m_viewport->setAnimation(true);
+    ASSERT_TRUE(processEventsUntil([&] { return m_scene->draws >= 2; }));
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> leave, back;
+    } cases[] = {
+        {"hidden", [&] { m_window->hide(); }, [&] { m_window->show(); }},
+        {"minimised", [&] { m_window->setWindowState(Qt::WindowMinimized); },
+         [&] { m_window->setWindowState(Qt::WindowNoState); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(m_viewport->canRender());
+        const int before = m_scene->draws;
+        m_viewport->frameDue();
+        for (int i = 0; i < 50; i++)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(m_scene->draws, before);
+        for (QTimer *timer : m_viewport->findChildren<QTimer *>()) {
+            if (timer->isSingleShot() && timer->isActive()) {
+                EXPECT_GE(timer->interval(), 100) << "only an occasional look while unseen";
+            }
+        }
+
+        c.back();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        EXPECT_TRUE(m_viewport->canRender());
+        // The viewport looks again on its own a few times a second.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_scene->draws >= before + 2; }, 10000));
+    }
+    m_viewport->setAnimation(false);
+}
+
+TEST_F(SceneViewportTest, OverlayTextStaysReadableOnWhiteAndOnBlack)
+{
+    SHOW_OR_SKIP();
+    QFont font;
+    font.setPixelSize(30);
+    const QRect whiteText(300, 250, 300, 60);
+    const QRect blackText(300, 350, 300, 60);
+    m_scene->setTextElements(
+        {{"MMMM", whiteText, Qt::white, font}, {"MMMM", blackText, Qt::black, font}});
+    FrameStat *objects = m_context->createStat("Objects", FrameStat::Counter);
+    m_viewport->setShowStats(true);
+    const QRect statsRect(0, 0, 250, 60);
+    const auto lightness = [](QRgb c) { return (qRed(c) + qGreen(c) + qBlue(c)) / 3; };
+
+    for (const float shade : {1.0f, 0.0f}) {
+        SCOPED_TRACE(shade == 1.0f ? "white background" : "black background");
+        m_scene->background = vec4(shade, shade, shade, 1);
+        const QImage frame = paintAndGrab(m_viewport);
+        ASSERT_FALSE(frame.isNull());
+        const int back = int(shade * 255.0f);
+        EXPECT_EQ(lightness(frame.pixel(5, frame.height() - 5)), back);
+        for (const QRect &rect : {statsRect, whiteText, blackText}) {
+            SCOPED_TRACE(rect.y());
+            // Pixels far from the background (text or its outline) next to pixels far from
+            // those: the text is drawn and has contrast around it.
+            int contrasted = 0;
+            for (int y = rect.top() + 1; y < rect.bottom(); y++) {
+                for (int x = rect.left() + 1; x < rect.right(); x++) {
+                    const int here = lightness(frame.pixel(x, y));
+                    const int right = lightness(frame.pixel(x + 1, y));
+                    const int below = lightness(frame.pixel(x, y + 1));
+                    if (std::abs(here - right) > 150 || std::abs(here - below) > 150)
+                        contrasted++;
+                }
+            }
+            EXPECT_GT(contrasted, 40);
+        }
+    }
+    m_viewport->setShowStats(false);
+    m_context->deleteStat(objects);
 }
 
 } // namespace

@@ -8,29 +8,49 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSettings>
 #include <QTextOption>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
+
+const char *const SceneViewport::MAX_FRAME_RATE_KEY = "maxFrameRate";
+
+namespace {
+
+// How often an animating viewport that cannot be seen checks whether it can again: a window
+// coming back is not always repainted by the system.
+const int UNSEEN_CHECK_MS = 200;
+
+} // namespace
 
 SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
     : QGLWidget(parent), m_scene(scene), m_renderContext(scene->renderContext())
 {
     setMinimumSize(640, 480);
     setAutoFillBackground(false);
-    m_animationTimer = new QTimer(this);
-    m_animationTimer->setInterval(0);
-    connect(m_animationTimer, &QTimer::timeout, this, QOverload<>::of(&QWidget::update));
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_frameTimer, &QTimer::timeout, this, &SceneViewport::frameDue);
+    m_clock.start();
+    // The game's settings file; a value that is not a number keeps the default.
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    bool ok = false;
+    const int rate = settings.value(MAX_FRAME_RATE_KEY).toInt(&ok);
+    if (ok)
+        m_pacer.setMaxFrameRate(rate);
     m_statsTimer = new QTimer(this);
     m_statsTimer->setInterval(1000);
     connect(m_statsTimer, &QTimer::timeout, this, &SceneViewport::updateStats);
 }
 
-void SceneViewport::setDefaultFormat()
+void SceneViewport::setDefaultFormat(int swapInterval)
 {
     QGLFormat format;
     format.setAlpha(true);
     format.setSampleBuffers(true);
-    format.setSwapInterval(0);
+    format.setSwapInterval(swapInterval);
     QGLFormat::setDefaultFormat(format);
 }
 
@@ -40,9 +60,36 @@ void SceneViewport::setAnimation(bool animation)
 {
     m_animation = animation;
     if (animation)
-        m_animationTimer->start();
+        requestFrame();
     else
-        m_animationTimer->stop();
+        m_frameTimer->stop();
+}
+
+void SceneViewport::setMaxFrameRate(int rate)
+{
+    m_pacer.setMaxFrameRate(rate);
+}
+
+bool SceneViewport::canRender() const
+{
+    if (!isVisible() || window()->isMinimized())
+        return false;
+    const QWindow *handle = window()->windowHandle();
+    return !handle || handle->isExposed();
+}
+
+void SceneViewport::requestFrame()
+{
+    if (!m_frameTimer->isActive())
+        m_frameTimer->start(m_pacer.delayMs(m_clock.nsecsElapsed()));
+}
+
+void SceneViewport::frameDue()
+{
+    if (canRender())
+        update();
+    else if (m_animation)
+        m_frameTimer->start(UNSEEN_CHECK_MS);
 }
 
 bool SceneViewport::showStats() const
@@ -99,6 +146,9 @@ void SceneViewport::paintEvent(QPaintEvent *)
 {
     if (!m_renderContext->isValid())
         return;
+    m_pacer.frameStarted(m_clock.nsecsElapsed());
+    // This frame answers every request so far; the next one is paced from it.
+    m_frameTimer->stop();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The scene draws with raw GL; the painter restores its own state afterwards.
@@ -110,6 +160,15 @@ void SceneViewport::paintEvent(QPaintEvent *)
         paintStats(painter);
     paintTextElements(painter);
     painter.end();
+    if (m_animation)
+        requestFrame();
+}
+
+void SceneViewport::showEvent(QShowEvent *e)
+{
+    QGLWidget::showEvent(e);
+    if (m_animation)
+        requestFrame();
 }
 
 void SceneViewport::paintStats(QPainter &painter)
@@ -118,15 +177,30 @@ void SceneViewport::paintStats(QPainter &painter)
     font.setPointSize(16);
     font.setWeight(75);
     painter.setFont(font);
+    // White on a dark translucent panel reads over any scene, a white one included.
+    const QString text = statsText();
+    const QRectF area(10, 5, width(), height());
+    const QRectF used = painter.boundingRect(area, text, QTextOption());
+    painter.fillRect(used.adjusted(-6, -3, 6, 3), QColor(0, 0, 0, 180));
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(10, 5, width(), height()), statsText(), QTextOption());
+    painter.drawText(area, text, QTextOption());
 }
 
 void SceneViewport::paintTextElements(QPainter &painter)
 {
+    // Each text is outlined in black, or in white when it is dark itself, so that it stands
+    // out from light and dark backgrounds alike.
+    static const QPointF OUTLINE[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1},
+                                      {-1, 0},  {1, 0},  {0, -1}, {0, 1}};
     for (const TextElement &element : m_scene->textElements()) {
+        const QColor colour(element.color);
+        const QColor outline =
+            colour.lightnessF() > 0.45 ? QColor(0, 0, 0, 200) : QColor(255, 255, 255, 200);
         painter.setFont(element.font);
-        painter.setPen(QColor(element.color));
+        painter.setPen(outline);
+        for (const QPointF &offset : OUTLINE)
+            painter.drawText(element.rect.translated(offset), element.text, QTextOption());
+        painter.setPen(colour);
         painter.drawText(element.rect, element.text, QTextOption());
     }
 }
@@ -135,21 +209,21 @@ void SceneViewport::keyPressEvent(QKeyEvent *e)
 {
     m_scene->keyPressEvent(e);
     QGLWidget::keyPressEvent(e);
-    update();
+    requestFrame();
 }
 
 void SceneViewport::keyReleaseEvent(QKeyEvent *e)
 {
     m_scene->keyReleaseEvent(e);
     QGLWidget::keyReleaseEvent(e);
-    update();
+    requestFrame();
 }
 
 void SceneViewport::mouseMoveEvent(QMouseEvent *e)
 {
     m_scene->mouseMoveEvent(e);
     QGLWidget::mouseMoveEvent(e);
-    update();
+    requestFrame();
 }
 
 void SceneViewport::mousePressEvent(QMouseEvent *e)
@@ -158,19 +232,19 @@ void SceneViewport::mousePressEvent(QMouseEvent *e)
     QGLWidget::mousePressEvent(e);
     if (e->button() == Qt::LeftButton)
         setFocus(Qt::OtherFocusReason);
-    update();
+    requestFrame();
 }
 
 void SceneViewport::mouseReleaseEvent(QMouseEvent *e)
 {
     m_scene->mouseReleaseEvent(e);
     QGLWidget::mouseReleaseEvent(e);
-    update();
+    requestFrame();
 }
 
 void SceneViewport::wheelEvent(QWheelEvent *e)
 {
     m_scene->wheelEvent(e);
     QGLWidget::wheelEvent(e);
-    update();
+    requestFrame();
 }

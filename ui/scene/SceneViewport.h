@@ -1,6 +1,9 @@
 #ifndef TARVANE_UI_SCENE_SCENEVIEWPORT_H
 #define TARVANE_UI_SCENE_SCENEVIEWPORT_H
 
+#include "ui/scene/FramePacer.h"
+
+#include <QElapsedTimer>
 #include <QGLWidget>
 #include <QString>
 #include <QVector>
@@ -12,7 +15,9 @@ class Scene;
 
 // The OpenGL widget in the centre of every window: initialises the scene's render context,
 // hands sizing, painting and input to the scene, repaints continuously while animation is on
-// and paints the statistics and the scene's text elements over each frame.
+// and paints the statistics and the scene's text elements over each frame. Repaints, those of
+// input included, are paced to at most maxFrameRate a second ("maxFrameRate" in the settings,
+// 60 by default, 0 for no cap); a hidden or minimised window paints nothing.
 class SceneViewport : public QGLWidget
 {
     Q_OBJECT
@@ -22,14 +27,21 @@ public:
     explicit SceneViewport(Scene *scene, QWidget *parent = nullptr);
     ~SceneViewport() override;
 
-    // Makes the programs' GL format the default (alpha, sample buffers, no vertical
-    // sync); call it after creating the application and before the first viewport.
-    static void setDefaultFormat();
+    static const char *const MAX_FRAME_RATE_KEY;
+
+    // Makes the programs' GL format the default (alpha, sample buffers, the swap interval:
+    // 1 waits for the display, 0 does not, for benchmarks); call it after creating the
+    // application and before the first viewport.
+    static void setDefaultFormat(int swapInterval = 1);
 
     Scene *scene() const { return m_scene; }
     bool animation() const { return m_animation; }
     void setAnimation(bool animation);
     bool showStats() const;
+    int maxFrameRate() const { return m_pacer.maxFrameRate(); }
+    void setMaxFrameRate(int rate);
+    // Whether a frame painted now would be seen: shown, not minimised, and exposed.
+    bool canRender() const;
 
     // The averages shown, in the order of the render context's statistics.
     const QVector<float> &statsValues() const { return m_statsValues; }
@@ -42,11 +54,17 @@ signals:
 public slots:
     void setShowStats(bool show);
     void updateStats();
+    // Asks for a frame as soon as the pace allows; requests before it are merged.
+    void requestFrame();
+    // The paced frame's turn: repaints when the window can be seen. While it cannot, an
+    // animating viewport only looks again a few times a second.
+    void frameDue();
 
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintEvent(QPaintEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
@@ -61,7 +79,9 @@ private:
 
     Scene *m_scene;
     RenderContext *m_renderContext;
-    QTimer *m_animationTimer;
+    QTimer *m_frameTimer;
+    FramePacer m_pacer;
+    QElapsedTimer m_clock;
     bool m_animation = false;
     QTimer *m_statsTimer;
     QVector<float> m_statsValues;

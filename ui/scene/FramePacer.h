@@ -1,0 +1,34 @@
+#ifndef TARVANE_UI_SCENE_FRAMEPACER_H
+#define TARVANE_UI_SCENE_FRAMEPACER_H
+
+#include <QtGlobal>
+
+// Decides when the next frame may be painted so that repaints stay at or below a rate. Times
+// are nanoseconds of a steady clock; the caller supplies them, so the decision does not
+// depend on a real clock. Frames are due on a fixed grid, so the average rate is the cap even
+// though timers only wait whole milliseconds; a frame that comes more than one interval late
+// starts a new grid instead of letting a burst catch up.
+class FramePacer
+{
+public:
+    static constexpr int DEFAULT_MAX_FRAME_RATE = 60;
+
+    explicit FramePacer(int maxFrameRate = DEFAULT_MAX_FRAME_RATE);
+
+    // Frames per second; 0 paints as fast as frames are asked for.
+    int maxFrameRate() const { return m_maxFrameRate; }
+    // A negative rate counts as 0.
+    void setMaxFrameRate(int rate);
+
+    // A frame starts painting at now.
+    void frameStarted(qint64 now);
+    // Milliseconds from now until the next frame is due; 0 when it may be painted at once.
+    int delayMs(qint64 now) const;
+
+private:
+    int m_maxFrameRate;
+    // When the next frame is due; negative before the first frame.
+    qint64 m_due = -1;
+};
+
+#endif
