@@ -4,6 +4,7 @@
 #include "core/animation/Skeleton.h"
 #include "core/catalogue/RaceInfo.h"
 #include "core/math/Sphere.h"
+#include "core/wld/fragments/MeshDefFragment.h"
 #include "game/camera/Camera.h"
 #include "game/client/GameClient.h"
 #include "game/collision/CollisionWorld.h"
@@ -288,7 +289,40 @@ void CharacterActor::handleAnimation(unsigned char animation, unsigned char valu
 
 vec3 CharacterActor::tagPos() const
 {
-    return m_attachPositions[HeadPoint] + vec3(0.0f, 0.0f, 1.0f);
+    const vec3 above(0.0f, 0.0f, 1.0f);
+    if (m_attachTracks[HeadPoint] >= 0 && m_attachTracks[HeadPoint] < m_boneTransforms.size())
+        return m_attachPositions[HeadPoint] + above;
+    // Without a head point: above the highest vertex of the posed model, or of its location.
+    float top = m_location.z;
+    WLDModelSkin *skin = m_model ? m_model->skin(skinID()) : nullptr;
+    if (skin) {
+        for (const WLDMesh *part : skin->parts()) {
+            const MeshDefFragment *def = part ? part->def() : nullptr;
+            if (def)
+                top = std::max(top, posedTop(*def));
+        }
+    }
+    return vec3(m_location.x, m_location.y, top) + above;
+}
+
+float CharacterActor::posedTop(const MeshDefFragment &def) const
+{
+    float top = m_location.z;
+    int vertex = 0;
+    auto up = [&](int bone, int count) {
+        const bool posed = bone >= 0 && bone < m_boneTransforms.size();
+        for (int k = 0; k < count && vertex < def.vertices.size(); k++, vertex++) {
+            vec3 p = def.vertices[vertex] + def.center;
+            if (posed)
+                p = m_boneTransforms[bone].map(p);
+            top = std::max(top, m_modelMatrix.map(p).z);
+        }
+    };
+    for (const MeshDefFragment::Group &piece : def.vertexPieces)
+        up(piece.index, piece.count);
+    // Vertices no piece claims are drawn unposed.
+    up(-1, def.vertices.size() - vertex);
+    return top;
 }
 
 void CharacterActor::enteredZone()

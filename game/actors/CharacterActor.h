@@ -19,6 +19,7 @@ class CharacterModel;
 class CharacterPack;
 class Game;
 class MaterialMap;
+class MeshDefFragment;
 class ObjectActor;
 class RegionActor;
 class RenderContext;
@@ -136,7 +137,8 @@ public:
     float speed() const;
     void handleAppearance(SpawnEventType event, unsigned arg);
     void handleAnimation(unsigned char animation, unsigned char value);
-    // Where the name tag is drawn: above the head point.
+    // Where the name tag is drawn: above the head point, or for a model without one, above
+    // the top of the posed model.
     vec3 tagPos() const;
 
     void enteredZone();
@@ -174,6 +176,8 @@ private:
     // The player's position to the server, by dead reckoning from the last one sent.
     void sendClientUpdate(double now);
     void releaseEquip();
+    // The highest point of the mesh in the current pose, in world space.
+    float posedTop(const MeshDefFragment &def) const;
 
     SpawnInfo m_info;
     QString m_name;

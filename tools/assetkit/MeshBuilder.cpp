@@ -112,6 +112,71 @@ void MeshBuilder::addCylinder(const vec3 &base, float radius, float topRadius, f
     }
 }
 
+void MeshBuilder::addFace(quint16 a, quint16 b, quint16 c, int base)
+{
+    const vec3 n = faceNormal(m_vertices[a], m_vertices[b], m_vertices[c]);
+    m_faces.append({a, b, c, base + shadeLevel(n)});
+}
+
+void MeshBuilder::addTube(const QVector<Ring> &rings, int segments, bool capFirst, bool capLast)
+{
+    if (rings.size() < 2 || segments < 3)
+        return;
+    // The bands are wound as the cylinder's, whose rings go upwards.
+    const bool upwards = rings.last().center.z >= rings.first().center.z;
+    const int savedBone = m_bone;
+    QVector<quint16> first;
+    QVector<quint16> previous;
+    float along = 0.0f;
+    for (int k = 0; k < rings.size(); k++) {
+        const Ring &ring = rings[k];
+        if (k > 0)
+            along += length(ring.center - rings[k - 1].center);
+        m_bone = ring.bone;
+        const float around = PI * (ring.radii.x + ring.radii.y);
+        QVector<quint16> current;
+        // One vertex more than segments: the last repeats the first with the texture's end.
+        for (int i = 0; i <= segments; i++) {
+            const float t = 2.0f * PI * float(i) / float(segments);
+            const vec3 offset(ring.radii.x * std::cos(t), ring.radii.y * std::sin(t), 0.0f);
+            const vec3 normal = vec3(offset.x / std::max(ring.radii.x, 1e-6f),
+                                     offset.y / std::max(ring.radii.y, 1e-6f), 0.0f)
+                                    .normalized();
+            current.append(addVertex(
+                ring.center + offset,
+                vec2(around * float(i) / float(segments) / m_texScale, along / m_texScale),
+                normal));
+        }
+        if (k > 0) {
+            const QVector<quint16> &low = upwards ? previous : current;
+            const QVector<quint16> &high = upwards ? current : previous;
+            for (int i = 0; i < segments; i++) {
+                addFace(low[i], high[i], high[i + 1], ring.material);
+                addFace(low[i], high[i + 1], low[i + 1], ring.material);
+            }
+        } else {
+            first = current;
+        }
+        previous = current;
+    }
+    // Caps: a fan from the centre, facing down at the bottom and up at the top.
+    auto cap = [&](const Ring &ring, const QVector<quint16> &rim, bool bottom) {
+        m_bone = ring.bone;
+        const quint16 centre = addVertex(ring.center, vec2(0, 0), vec3(0, 0, bottom ? -1 : 1));
+        for (int i = 0; i < segments; i++) {
+            if (bottom)
+                addFace(centre, rim[i], rim[i + 1], ring.material);
+            else
+                addFace(centre, rim[i + 1], rim[i], ring.material);
+        }
+    };
+    if (capFirst)
+        cap(rings.first(), first, upwards);
+    if (capLast)
+        cap(rings.last(), previous, !upwards);
+    m_bone = savedBone;
+}
+
 void MeshBuilder::addEllipsoid(const vec3 &center, const vec3 &radii, int rings, int segments)
 {
     auto point = [&](int ringIndex, int i) {
@@ -126,14 +191,40 @@ void MeshBuilder::addEllipsoid(const vec3 &center, const vec3 &radii, int rings,
     }
 }
 
+QVector<int> MeshBuilder::vertexOrder() const
+{
+    QVector<int> order(m_vertices.size());
+    for (int i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int x, int y) { return m_bones[x] < m_bones[y]; });
+    return order;
+}
+
 WldGeometryWriter::MeshDef MeshBuilder::mesh() const
 {
     WldGeometryWriter::MeshDef def;
     def.scaleShift = 6;
-    def.vertices = m_vertices;
-    def.texCoords = m_texCoords;
-    def.normals = m_normals;
+    // Faces follow the vertices to their places in the runs by bone.
+    const QVector<int> order = vertexOrder();
+    QVector<quint16> moved(order.size());
+    QVector<int> bones;
+    for (int i = 0; i < order.size(); i++) {
+        const int v = order[i];
+        moved[v] = quint16(i);
+        const int bone = m_bones[v];
+        const vec3 origin = bone >= 0 && bone < m_origins.size() ? m_origins[bone] : vec3();
+        def.vertices.append(m_vertices[v] - origin);
+        def.texCoords.append(m_texCoords[v]);
+        def.normals.append(m_normals[v]);
+        bones.append(bone);
+    }
     QVector<Face> faces = m_faces;
+    for (Face &f : faces) {
+        f.a = moved[f.a];
+        f.b = moved[f.b];
+        f.c = moved[f.c];
+    }
     std::stable_sort(faces.begin(), faces.end(),
                      [](const Face &x, const Face &y) { return x.material < y.material; });
     for (const Face &f : faces) {
@@ -143,7 +234,7 @@ WldGeometryWriter::MeshDef MeshBuilder::mesh() const
             def.materialGroups.append({0, quint16(f.material)});
         def.materialGroups.last().count++;
     }
-    for (int bone : m_bones) {
+    for (int bone : bones) {
         if (def.vertexPieces.isEmpty() || def.vertexPieces.last().index != bone)
             def.vertexPieces.append({0, quint16(bone)});
         def.vertexPieces.last().count++;
@@ -159,7 +250,7 @@ QVector<quint32> MeshBuilder::bakedColors() const
         high = i == 0 ? m_vertices[i].z : std::max(high, m_vertices[i].z);
     }
     QVector<quint32> colors;
-    for (int i = 0; i < m_vertices.size(); i++) {
+    for (int i : vertexOrder()) {
         const float lift = high > low ? (m_vertices[i].z - low) / (high - low) : 1.0f;
         const float light = 0.35f + 0.45f * std::max(0.0f, vec3::dot(m_normals[i], m_sun));
         const int level = std::min(255, int(255.0f * light * (0.55f + 0.45f * lift)));

@@ -86,16 +86,21 @@ float valleyHeight(float x, float y)
     return h;
 }
 
-// Cave: a bowl whose floor lies 3.5 below the safe point at the origin, walled all round.
+// Cave: a bowl whose floor lies 3.5 below the safe point at the origin, walled all round. The
+// wall climbs about 30 units over 8, steepest (over 80 degrees) at its foot and rounding off
+// only at the rim, far too steep to stand on anywhere a character can reach.
 const float CAVE_FLOOR = -3.5f;
 const float CAVE_LAMP_RADIUS = 20.0f;
+const float CAVE_WALL_FOOT = 28.0f;
+const float CAVE_WALL_RUN = 8.0f;
 
 float caveHeight(float x, float y)
 {
     const float r = std::sqrt(x * x + y * y);
     const float bumps = TexturePainter::fractal(x / 12.0f + 5, y / 12.0f + 5, 64, 3, 21);
-    return CAVE_FLOOR + (bumps - 0.5f) * 1.5f +
-           34.0f * smoothstep(26.0f, 40.0f, r) * (0.8f + 0.4f * bumps);
+    const float t = std::max(0.0f, std::min(1.0f, (r - CAVE_WALL_FOOT) / CAVE_WALL_RUN));
+    const float wall = 1.0f - (1.0f - t) * (1.0f - t);
+    return CAVE_FLOOR + (bumps - 0.5f) * 1.5f + 34.0f * wall * (0.85f + 0.3f * bumps);
 }
 
 vec2 caveLamp(int k)
@@ -617,7 +622,7 @@ bool DemoWorld::writeCave()
     maker.makeAll();
     maker.addTo(zone.objectArchive(), {"ROCK", "LAMP", "CRYSTAL", "GATE"});
     auto ground = [&terrain](float x, float y) { return vec3(x, y, terrain.height(x, y)); };
-    zone.addObject(maker.place("GATE", ground(-27.0f, -10.0f) - vec3(0, 0, 1), 0));
+    zone.addObject(maker.place("GATE", ground(-25.5f, -9.5f) - vec3(0, 0, 1), 0));
     for (int k = 0; k < 4; k++) {
         const vec3 at = ground(caveLamp(k).x, caveLamp(k).y);
         zone.addObject(maker.place("LAMP", at, 0));
@@ -629,7 +634,7 @@ bool DemoWorld::writeCave()
     }
     for (int k = 0; k < 14; k++) {
         const float a = 2.0f * PI * (float(k) + rand01(k, 20) * 0.6f) / 14.0f;
-        const float d = (k % 2 ? 27.0f : 12.0f) + 4.0f * rand01(k, 21);
+        const float d = (k % 2 ? 23.0f : 12.0f) + 4.0f * rand01(k, 21);
         zone.addObject(maker.place(k % 3 ? "CRYSTAL" : "ROCK",
                                    ground(std::cos(a) * d, std::sin(a) * d) - vec3(0, 0, 0.3f),
                                    rand01(k, 22) * 360.0f, 1.0f + 0.9f * rand01(k, 23)));
@@ -666,7 +671,8 @@ vec4 aboutX(float degrees)
 }
 
 // Bones: 0 PE pelvis, 1 CH chest, 2 HE head, 3-5 left upper arm, forearm, hand, 6-8 the
-// right ones (the hand is R_POINT), 9-11 left thigh, calf, foot, 12-14 the right ones.
+// right ones (the hands are L_POINT and R_POINT), 9-11 left thigh, calf, foot, 12-14 the right
+// ones; then the other attachment points: above the head, on the back, on the left forearm.
 enum Bone
 {
     PE,
@@ -684,20 +690,40 @@ enum Bone
     THR,
     CAR,
     FTR,
+    HEAD_TOP,
+    BACK,
+    SHIELD,
     BONES
 };
 
-const char *const BONE_PARTS[BONES] = {"PE",      "CH",  "HE",  "BIL",     "FOL",
-                                       "L_POINT", "BIR", "FOR", "R_POINT", "THL",
-                                       "CAL",     "FTL", "THR", "CAR",     "FTR"};
+const char *const BONE_PARTS[BONES] = {
+    "PE",  "CH",  "HE",  "BIL", "FOL", "L_POINT", "BIR",        "FOR",         "R_POINT",
+    "THL", "CAL", "FTL", "THR", "CAR", "FTR",     "HEAD_POINT", "GUILD_POINT", "SHIELD_POINT"};
+
+const int PARENTS[BONES] = {-1, PE,  CH,  CH, UAL, FAL, CH, UAR, FAR,
+                            PE, THL, CAL, PE, THR, CAR, HE, CH,  FAL};
 
 QVector<vec3> restOffsets(float s, float w)
 {
-    return {vec3(0, 0, 0.1f * s),           vec3(0, 0, 0.9f * s),  vec3(0, 0, 1.05f * s),
-            vec3(0, 0.58f * w, 0.78f * s),  vec3(0, 0, -0.8f * s), vec3(0, 0, -0.72f * s),
-            vec3(0, -0.58f * w, 0.78f * s), vec3(0, 0, -0.8f * s), vec3(0, 0, -0.72f * s),
-            vec3(0, 0.22f * w, -0.1f * s),  vec3(0, 0, -1.1f * s), vec3(0, 0, -1.05f * s),
-            vec3(0, -0.22f * w, -0.1f * s), vec3(0, 0, -1.1f * s), vec3(0, 0, -1.05f * s)};
+    return {vec3(0, 0, 0.1f * s),           vec3(0, 0, 0.9f * s),
+            vec3(0, 0, 1.05f * s),          vec3(0, 0.58f * w, 0.78f * s),
+            vec3(0, 0, -0.8f * s),          vec3(0, 0, -0.72f * s),
+            vec3(0, -0.58f * w, 0.78f * s), vec3(0, 0, -0.8f * s),
+            vec3(0, 0, -0.72f * s),         vec3(0, 0.22f * w, -0.1f * s),
+            vec3(0, 0, -1.1f * s),          vec3(0, 0, -1.05f * s),
+            vec3(0, -0.22f * w, -0.1f * s), vec3(0, 0, -1.1f * s),
+            vec3(0, 0, -1.05f * s),         vec3(0, 0, 0.9f * s),
+            vec3(-0.3f * w, 0, 0.5f * s),   vec3(0, 0.13f * w, -0.4f * s)};
+}
+
+// Where each bone's origin lies in the rest pose, which turns no bone.
+QVector<vec3> restOrigins(float s, float w)
+{
+    const QVector<vec3> offsets = restOffsets(s, w);
+    QVector<vec3> origins(BONES);
+    for (int bone = 0; bone < BONES; bone++)
+        origins[bone] = offsets[bone] + (PARENTS[bone] >= 0 ? origins[PARENTS[bone]] : vec3());
+    return origins;
 }
 
 // Part slots: CH tunic, LG legs, HN skin, FT boots, HE face; three shade levels each.
@@ -757,32 +783,56 @@ WldGeometryWriter::MeshDef headMesh(float s, bool hooded)
     return b.mesh();
 }
 
+// One surface per limb and one for the trunk, in the rest pose's model space. Each begins
+// with a ring of its parent bone inside the parent's surface, and the bands across every
+// joint join the rings of its two bones, so bending stretches them instead of opening gaps.
 WldGeometryWriter::MeshDef bodyMesh(float s, float w)
 {
+    const QVector<vec3> origins = restOrigins(s, w);
     MeshBuilder b(SUN);
+    b.setBoneOrigins(origins);
     b.setTextureScale(1.0f * s);
-    auto part = [&b](int bone, int slot, const vec3 &c, const vec3 &h) {
-        b.setBone(bone);
-        b.setMaterial(slot * LEVELS, LEVELS);
-        b.addBox(c, h);
+    b.setMaterial(0, LEVELS);
+    const int segments = 10;
+    auto ring = [&](float x, float y, float z, float rx, float ry, int bone, int slot) {
+        return MeshBuilder::Ring{vec3(x * s, y * w, z * s), vec2(rx * w, ry * w), bone,
+                                 slot * LEVELS};
     };
-    part(PE, LEGS, vec3(0, 0, 0), vec3(0.26f * w, 0.38f * w, 0.26f * s));
-    part(CH, TUNIC, vec3(0, 0, 0.42f * s), vec3(0.26f * w, 0.44f * w, 0.52f * s));
-    b.setMaterial(TUNIC * LEVELS, LEVELS);
-    b.addBox(vec3(0, 0, 0.0f), vec3(0.3f * w, 0.46f * w, 0.1f * s));
-    part(HE, SKIN, vec3(0, 0, -0.05f * s), vec3(0.1f * w, 0.1f * w, 0.12f * s));
+    b.addTube({ring(0, 0, -0.14f, 0.2f, 0.3f, PE, LEGS), ring(0, 0, 0.2f, 0.26f, 0.38f, PE, LEGS),
+               ring(0, 0, 0.55f, 0.25f, 0.38f, PE, TUNIC),
+               ring(0, 0, 0.8f, 0.24f, 0.37f, PE, TUNIC), ring(0, 0, 1.15f, 0.25f, 0.4f, CH, TUNIC),
+               ring(0, 0, 1.6f, 0.28f, 0.46f, CH, TUNIC), ring(0, 0, 1.9f, 0.25f, 0.44f, CH, TUNIC),
+               ring(0, 0, 2.0f, 0.12f, 0.12f, CH, TUNIC), ring(0, 0, 2.15f, 0.1f, 0.1f, HE, SKIN)},
+              segments, true, true);
     for (int side = 0; side < 2; side++) {
+        const float y = side == 0 ? 1.0f : -1.0f;
         const int upper = side == 0 ? UAL : UAR;
-        part(upper, TUNIC, vec3(0, 0, -0.38f * s), vec3(0.13f * w, 0.13f * w, 0.42f * s));
-        part(upper + 1, SKIN, vec3(0, 0, -0.36f * s), vec3(0.11f * w, 0.11f * w, 0.36f * s));
-        part(upper + 2, SKIN, vec3(0.02f * s, 0, -0.12f * s), vec3(0.08f * w, 0.1f * w, 0.13f * s));
-    }
-    for (int side = 0; side < 2; side++) {
+        b.addTube({ring(0, 0.5f * y, 1.9f, 0.12f, 0.12f, CH, TUNIC),
+                   ring(0, 0.58f * y, 1.62f, 0.13f, 0.13f, upper, TUNIC),
+                   ring(0, 0.58f * y, 1.1f, 0.12f, 0.12f, upper, TUNIC),
+                   ring(0, 0.58f * y, 0.88f, 0.11f, 0.11f, upper + 1, TUNIC),
+                   ring(0, 0.58f * y, 0.75f, 0.105f, 0.105f, upper + 1, SKIN),
+                   ring(0, 0.58f * y, 0.34f, 0.09f, 0.09f, upper + 1, SKIN),
+                   ring(0, 0.58f * y, 0.24f, 0.08f, 0.09f, upper + 2, SKIN)},
+                  segments, true, true);
+        b.setBone(upper + 2);
+        b.setMaterial(SKIN * LEVELS, LEVELS);
+        b.addBox(origins[upper + 2] + vec3(0.02f * s, 0, -0.12f * s),
+                 vec3(0.08f * w, 0.1f * w, 0.13f * s));
         const int thigh = side == 0 ? THL : THR;
-        part(thigh, LEGS, vec3(0, 0, -0.55f * s), vec3(0.16f * w, 0.16f * w, 0.56f * s));
-        part(thigh + 1, LEGS, vec3(0, 0, -0.52f * s), vec3(0.13f * w, 0.13f * w, 0.52f * s));
-        part(thigh + 2, BOOTS, vec3(0.12f * s, 0, -0.02f * s),
-             vec3(0.24f * s, 0.13f * w, 0.09f * s));
+        b.addTube({ring(0, 0.2f * y, 0.25f, 0.16f, 0.16f, PE, LEGS),
+                   ring(0, 0.22f * y, -0.15f, 0.17f, 0.17f, thigh, LEGS),
+                   ring(0, 0.22f * y, -0.98f, 0.14f, 0.14f, thigh, LEGS),
+                   ring(0, 0.22f * y, -1.22f, 0.13f, 0.13f, thigh + 1, LEGS),
+                   ring(0, 0.22f * y, -1.65f, 0.12f, 0.12f, thigh + 1, LEGS),
+                   ring(0, 0.22f * y, -1.7f, 0.125f, 0.125f, thigh + 1, BOOTS),
+                   ring(0, 0.22f * y, -2.03f, 0.11f, 0.11f, thigh + 1, BOOTS),
+                   ring(0, 0.22f * y, -2.12f, 0.11f, 0.11f, thigh + 2, BOOTS)},
+                  segments, true, true);
+        b.setBone(thigh + 2);
+        b.setMaterial(BOOTS * LEVELS, LEVELS);
+        b.addBox(origins[thigh + 2] + vec3(0.12f * s, 0, -0.02f * s),
+                 vec3(0.24f * s, 0.13f * w, 0.09f * s));
     }
     return b.mesh();
 }
@@ -918,15 +968,12 @@ void addCharacter(CharacterArchiveWriter &writer, const Look &look)
     c.parts = {{look.code + "HE00_DMSPRITEDEF", headMesh(s, false)}};
     c.skinParts = {{look.code + "HE01_DMSPRITEDEF", headMesh(s, true)}};
     const QVector<vec3> rest = restOffsets(s, w);
-    const int children[BONES][3] = {{CH, THL, THR}, {HE, UAL, UAR}, {-1},     {FAL}, {L_HAND},
-                                    {-1},           {FAR},          {R_HAND}, {-1},  {CAL},
-                                    {FTL},          {-1},           {CAR},    {FTR}, {-1}};
     for (int bone = 0; bone < BONES; bone++) {
         CharacterArchiveWriter::Bone b;
         b.part = BONE_PARTS[bone];
-        for (int k = 0; k < 3; k++) {
-            if (children[bone][k] > 0)
-                b.children.append(quint32(children[bone][k]));
+        for (int child = bone + 1; child < BONES; child++) {
+            if (PARENTS[child] == bone)
+                b.children.append(quint32(child));
         }
         b.pose = {BoneTransform(rest[bone], vec4(0, 0, 0, 1))};
         c.bones.append(b);

@@ -354,6 +354,39 @@ TEST_F(CharacterEquipmentTest, HeldItemFollowsItsAttachmentPoint)
     EXPECT_TRUE(vecNear(item->modelMatrix().map(vec3()), expected));
 }
 
+TEST_F(ArenaTest, TagStandsOverTheHeadOrAboveTheTopOfAModelWithoutOne)
+{
+    const float rest = CharacterArena::CAPSULE_HEIGHT * 0.5f;
+    const vec3 position(5, 5, rest);
+    // The player's model is scaled by 1.33.
+    const struct
+    {
+        const char *model;
+        unsigned gender;
+        bool hasHead;
+        float height;
+    } cases[] = {{"HUM", 0, true, CharacterArena::HEAD_POINT_REST.z * 1.33f},
+                 {"HUF", 1, false, CharacterArena::HUF_TOP * 1.33f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.model);
+        SpawnInfo info = CharacterArena::spawn(1, 0, position);
+        info.gender = c.gender;
+        actors->spawnPlayer(info);
+        player->move(position, 90.0f);
+        player->setHeading(90.0f);
+        zone->camera()->setPlayer(player);
+        zone->playerEntry();
+        run(3);
+        actors->addVisibleActors({player});
+        actors->updateVisible(GameUpdate{now, STEP});
+        ASSERT_NE(player->model(), nullptr);
+        EXPECT_EQ(player->attachTrack(CharacterActor::HeadPoint) >= 0, c.hasHead);
+        const vec3 at = player->location();
+        EXPECT_TRUE(vecNear(player->tagPos(), vec3(at.x, at.y, at.z + c.height + 1.0f)));
+        zone->playerExit();
+    }
+}
+
 TEST_F(CharacterEquipmentTest, LeavingTheZoneDropsHeldItems)
 {
     enterPlayer(vec3(5, 5, 3));

@@ -53,7 +53,7 @@ bool writeCharacters(const QString &path)
     root.children = {1, 2, 3};
     root.pose = {at(vec3())};
     head.part = "HEAD_POINT";
-    head.pose = {at(vec3(0, 0, 2))};
+    head.pose = {at(HEAD_POINT_REST)};
     right.part = "R_POINT";
     right.pose = {at(R_POINT_REST)};
     left.part = "L_POINT";
@@ -68,6 +68,25 @@ bool writeCharacters(const QString &path)
         human.animations.append(animation);
     }
     writer.addCharacter(human);
+
+    // The female model has no head point: one bone, and a mesh whose top is HUF_TOP above it.
+    CharacterArchiveWriter::Character female;
+    female.code = "HUF";
+    female.materials = {material("HUFCH0001_MDF")};
+    female.mainMesh = triangle();
+    female.mainMesh.vertices = {vec3(0, 0, 0), vec3(1, 0, 0), vec3(0, 0.5f, HUF_TOP)};
+    CharacterArchiveWriter::Bone only;
+    only.part = "PE";
+    only.pose = {at(vec3())};
+    female.bones = {only};
+    female.boundingRadius = BOUNDING_RADIUS;
+    for (const QString &code : animationCodes()) {
+        CharacterArchiveWriter::Animation animation;
+        animation.code = code;
+        animation.frames = {{at(vec3()), at(vec3())}};
+        female.animations.append(animation);
+    }
+    writer.addCharacter(female);
     return writer.writeArchive(path, QString("%1_chr.wld").arg(ZONE));
 }
 

@@ -16,7 +16,8 @@
 // Beside it, the zone's character archive holds the human male HUM. Its palette has the
 // slots CH01, LG01 and HE01, with skin-1 materials for CH01 and LG01. A root bone PE has the
 // children HEAD_POINT, R_POINT (resting at (0.5, -0.25, 1.5)) and L_POINT; the bounding
-// radius is 3; each animation below has four frames that keep the root at the origin.
+// radius is 3; each animation below has four frames that keep the root at the origin. The
+// human female HUF has a single bone and no head point; her mesh's top is HUF_TOP above it.
 namespace CharacterArena {
 
 const char *const ZONE = "arena";
@@ -25,6 +26,8 @@ const float CAPSULE_HEIGHT = 2.0f * BOUNDING_RADIUS * 0.673f;
 const float CAPSULE_RADIUS = CAPSULE_HEIGHT / 6.0f;
 const float WALL_X = 20.0f;
 const vec3 R_POINT_REST(0.5f, -0.25f, 1.5f);
+const vec3 HEAD_POINT_REST(0, 0, 2);
+const float HUF_TOP = 2.5f;
 
 QStringList animationCodes();
 

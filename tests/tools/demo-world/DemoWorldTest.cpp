@@ -1,14 +1,19 @@
 #include "IsolatedSettings.h"
 
+#include "core/animation/Animation.h"
 #include "core/animation/Skeleton.h"
 #include "core/catalogue/ZoneInfo.h"
 #include "core/model/ZoneList.h"
 #include "core/pfs/PFSArchive.h"
 #include "core/wld/WLDData.h"
+#include "core/wld/fragments/MeshDefFragment.h"
 #include "core/wld/fragments/RegionTypeFragment.h"
+#include "game/actors/CharacterActor.h"
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/model/CharacterModel.h"
+#include "game/model/WLDMesh.h"
+#include "game/model/WLDModelSkin.h"
 #include "game/objects/ZoneObjects.h"
 #include "game/pack/CharacterPack.h"
 #include "game/pack/GamePacks.h"
@@ -21,10 +26,14 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QPair>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -168,6 +177,137 @@ TEST_F(DemoWorldTest, TheSharedCharactersHaveSkinsAndMovementAnimations)
         for (const char *animation : {"P01", "L01", "L02", "L03"})
             EXPECT_TRUE(model->skeleton()->animations().contains(animation)) << animation;
     }
+}
+
+TEST_F(DemoWorldTest, TheCharactersCarryEveryAttachmentPoint)
+{
+    CharacterPack *pack = game->packs()->loadCharacters(path("global_chr.s3d"), QString(), true);
+    ASSERT_NE(pack, nullptr);
+    for (const char *code : {"HUM", "ELF"}) {
+        SCOPED_TRACE(code);
+        const CharacterModel *model = pack->models().value(code);
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->skeleton(), nullptr);
+        for (Animation *animation : model->skeleton()->animations()) {
+            SCOPED_TRACE(animation->name().toStdString());
+            for (int point = 0; point < CharacterActor::ATTACH_POINTS; point++)
+                EXPECT_GE(animation->findTrack(CharacterActor::trackName(point)), 0) << point;
+        }
+        // The head point stands above everything but the hat of the hooded skin.
+        QVector<BoneTransform> rest(model->skeleton()->nodeCount());
+        ASSERT_TRUE(model->skeleton()->pose()->transformationsAtFrame(rest, 0));
+        const int head = model->skeleton()->pose()->findTrack("HEAD_POINT");
+        const MeshDefFragment *face = model->skin(0)->parts().value(1)->def();
+        ASSERT_NE(face, nullptr);
+        float top = -1e9f;
+        for (const vec3 &v : face->vertices)
+            top = std::max(top, rest[face->vertexPieces.value(0).index].map(v + face->center).z);
+        EXPECT_GE(rest[head].location.z, top);
+        EXPECT_LT(rest[head].location.z, top + 0.5f);
+    }
+}
+
+// Every bone's vertices are joined to those of the bone it hangs from by polygons, and as the
+// characters move those polygons stretch a little but never tear apart.
+TEST_F(DemoWorldTest, TheCharactersBendAtEveryJointWithoutGaps)
+{
+    CharacterPack *pack = game->packs()->loadCharacters(path("global_chr.s3d"), QString(), true);
+    ASSERT_NE(pack, nullptr);
+    for (const char *code : {"HUM", "ELF"}) {
+        SCOPED_TRACE(code);
+        const CharacterModel *model = pack->models().value(code);
+        ASSERT_NE(model, nullptr);
+        const Skeleton *skeleton = model->skeleton();
+        ASSERT_NE(skeleton, nullptr);
+        const MeshDefFragment &body = *model->mainMesh()->def();
+        QVector<int> boneOf;
+        for (const MeshDefFragment::Group &piece : body.vertexPieces) {
+            for (int k = 0; k < piece.count; k++)
+                boneOf.append(piece.index);
+        }
+        ASSERT_EQ(boneOf.size(), body.vertices.size());
+
+        // Polygons that join the vertices of two bones, by the pair of bones.
+        QSet<QPair<int, int>> joined;
+        QVector<int> joints;
+        for (int p = 0; p + 2 < body.indices.size(); p += 3) {
+            for (int e = 0; e < 3; e++) {
+                const int a = boneOf[body.indices[p + e]],
+                          b = boneOf[body.indices[p + (e + 1) % 3]];
+                if (a != b) {
+                    joined.insert(qMakePair(std::min(a, b), std::max(a, b)));
+                    joints.append(p);
+                }
+            }
+        }
+        QSet<int> withVertices(boneOf.begin(), boneOf.end());
+        const QVector<SkeletonNode> tree = skeleton->tree();
+        for (int parent = 0; parent < tree.size(); parent++) {
+            for (quint32 child : tree[parent].children) {
+                if (withVertices.contains(parent) && withVertices.contains(int(child))) {
+                    EXPECT_TRUE(joined.contains(qMakePair(parent, int(child))))
+                        << tree[int(child)].name.name().toStdString();
+                }
+            }
+        }
+
+        auto skin = [&](const QVector<BoneTransform> &bones) {
+            QVector<vec3> out;
+            for (int v = 0; v < body.vertices.size(); v++)
+                out.append(bones[boneOf[v]].map(body.vertices[v] + body.center));
+            return out;
+        };
+        auto longestEdge = [&](const QVector<vec3> &at, int p) {
+            float longest = 0.0f;
+            for (int e = 0; e < 3; e++) {
+                const vec3 d = at[body.indices[p + e]] - at[body.indices[p + (e + 1) % 3]];
+                longest = std::max(longest, std::sqrt(d.lengthSquared()));
+            }
+            return longest;
+        };
+        QVector<BoneTransform> bones(skeleton->nodeCount());
+        ASSERT_TRUE(skeleton->pose()->transformationsAtFrame(bones, 0));
+        const QVector<vec3> rest = skin(bones);
+        for (Animation *animation : skeleton->animations()) {
+            for (unsigned frame = 0; frame < animation->frameCount(); frame++) {
+                ASSERT_TRUE(animation->transformationsAtFrame(bones, frame));
+                const QVector<vec3> posed = skin(bones);
+                for (int p : joints) {
+                    ASSERT_LT(longestEdge(posed, p), 2.0f * longestEdge(rest, p) + 0.05f)
+                        << animation->name().toStdString() << " frame " << frame;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DemoWorldTest, TheCaveWallIsTooSteepToClimb)
+{
+    // From just above the floor to well over a character's reach no part of the wall lies
+    // within 57 degrees of up (the 50 that count as ground, and a margin); most of it stands
+    // near upright.
+    Zone *zone = game->zone();
+    ASSERT_TRUE(zone->load(assets->path(), QString(DemoWorld::CAVE)));
+    ZoneTerrain *terrain = zone->terrain();
+    int wall = 0, steep = 0;
+    for (unsigned r = 1; r <= terrain->regionCount(); r++) {
+        const MeshDefFragment *def = terrain->regionActor(r)->mesh()->def();
+        for (int p = 0; p + 2 < def->indices.size(); p += 3) {
+            const vec3 a = def->vertices[def->indices[p]] + def->center;
+            const vec3 b = def->vertices[def->indices[p + 1]] + def->center;
+            const vec3 c = def->vertices[def->indices[p + 2]] + def->center;
+            const float z = (a.z + b.z + c.z) / 3.0f;
+            if (z < -1.5f || z > 18.0f)
+                continue;
+            const vec3 n = vec3::cross(b - a, c - a).normalized();
+            EXPECT_LT(std::fabs(n.z), 0.545f) << "region " << r << " at " << a.x << ", " << a.y;
+            wall++;
+            steep += std::fabs(n.z) < 0.26f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(wall, 100);
+    EXPECT_GT(steep, wall * 3 / 4) << "within 15 degrees of upright";
+    zone->unload();
 }
 
 TEST_F(DemoWorldTest, TheSharedPacksHoldAHeldItemAndTheCapsule)
