@@ -110,16 +110,8 @@ public:
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()) || !viewport()->isValid())
             return fail(error, "no OpenGL context for the viewport");
-        // The menu bar takes its share of the window; the viewport gets exactly the size.
-        m_window->resize(m_window->size() + QSize(WIDTH, HEIGHT) - viewport()->size());
-        QElapsedTimer clock;
-        clock.start();
-        while (!hasViewportSize() && clock.elapsed() < PAINT_TIMEOUT_MS)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!hasViewportSize())
-            return fail(error, QString("the viewport is %1 × %2")
-                                   .arg(viewport()->width())
-                                   .arg(viewport()->height()));
+        if (!setViewportSize(QSize(WIDTH, HEIGHT), error))
+            return false;
         viewport()->installEventFilter(&m_paints);
 
         for (QAction *action : m_window->findChildren<QAction *>()) {
@@ -132,6 +124,22 @@ public:
     }
 
     SceneViewport *viewport() const { return m_window->viewport(); }
+
+    bool setViewportSize(const QSize &size, QString &error)
+    {
+        // The menu bar takes its share of the window; the viewport gets exactly the size.
+        m_window->resize(m_window->size() + size - viewport()->size());
+        QElapsedTimer clock;
+        clock.start();
+        while (!hasViewportSize(size) && clock.elapsed() < PAINT_TIMEOUT_MS)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!hasViewportSize(size))
+            return fail(error, QString("the viewport is %1 × %2")
+                                   .arg(viewport()->width())
+                                   .arg(viewport()->height()));
+        return true;
+    }
+
     Zone *zone() const { return m_game->zone(); }
     int paints() const { return m_paints.count(); }
     RenderContext *renderContext() const { return m_game->renderContext(); }
@@ -220,10 +228,10 @@ private:
         packs->loadObjects(dir.absoluteFilePath("gequip.s3d"), QString());
     }
 
-    bool hasViewportSize() const
+    bool hasViewportSize(const QSize &size) const
     {
-        return viewport()->width() == WIDTH && viewport()->height() == HEIGHT &&
-               renderContext()->width() == WIDTH && renderContext()->height() == HEIGHT;
+        return viewport()->size() == size && renderContext()->width() == size.width() &&
+               renderContext()->height() == size.height();
     }
 
     bool hasLoadingNotice() const
@@ -368,10 +376,11 @@ BENCHMARK(BM_ZoneViewerFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// The viewer left alone in the valley for IDLE_SECONDS, at the frame cap of the argument (0:
-// uncapped, as the viewer painted before frames were paced). "cores busy" is the process's
-// CPU time over the wall time, the driver's rasteriser threads included; FPS counts the paint
-// events the viewport received.
+// The viewer left alone in the valley for IDLE_SECONDS, at the frame cap of the first argument
+// (0: uncapped, as the viewer painted before frames were paced) and the viewport size of the
+// others (the smallest the viewport takes lets the machine go past the cap). "cores busy" is the
+// process's CPU time over the wall time, the driver's rasteriser threads included; FPS counts
+// the paint events the viewport received.
 const int IDLE_SECONDS = 20;
 
 void BM_ZoneViewerIdle(benchmark::State &state)
@@ -383,6 +392,10 @@ void BM_ZoneViewerIdle(benchmark::State &state)
         return;
     }
     SceneViewport *viewport = g_session->viewport();
+    if (!g_session->setViewportSize(QSize(int(state.range(1)), int(state.range(2))), error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
     viewport->setMaxFrameRate(int(state.range(0)));
     for (int i = 0; i < WARM_UP_FRAMES; i++) {
         if (!g_session->waitForPaint()) {
@@ -404,14 +417,18 @@ void BM_ZoneViewerIdle(benchmark::State &state)
         state.SetIterationTime(wallMs * 1e-3);
     }
     viewport->setMaxFrameRate(0);
+    if (!g_session->setViewportSize(QSize(WIDTH, HEIGHT), error))
+        state.SkipWithError(error.toUtf8().constData());
     state.counters["cores busy"] = cores;
     state.counters["FPS"] = fps;
 }
 BENCHMARK(BM_ZoneViewerIdle)
-    ->ArgName("maxFrameRate")
-    ->Arg(0)
-    ->Arg(60)
-    ->Arg(30)
+    ->ArgNames({"maxFrameRate", "width", "height"})
+    ->Args({0, WIDTH, HEIGHT})
+    ->Args({60, WIDTH, HEIGHT})
+    ->Args({30, WIDTH, HEIGHT})
+    ->Args({0, 640, 480})
+    ->Args({60, 640, 480})
     ->Iterations(1)
     ->UseManualTime()
     ->MeasureProcessCPUTime()

@@ -26,6 +26,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QMap>
 #include <QPair>
 #include <QSet>
 #include <QTemporaryDir>
@@ -62,6 +63,19 @@ protected:
     }
 
     QString path(const QString &file) const { return QDir(assets->path()).filePath(file); }
+
+    // The shared archive's characters by code; null for one that did not load with a skeleton.
+    QMap<QString, const CharacterModel *> sharedCharacters()
+    {
+        CharacterPack *pack =
+            game->packs()->loadCharacters(path("global_chr.s3d"), QString(), true);
+        QMap<QString, const CharacterModel *> models;
+        for (const char *code : {"HUM", "ELF"}) {
+            const CharacterModel *model = pack ? pack->models().value(code) : nullptr;
+            models[code] = model && model->skeleton() ? model : nullptr;
+        }
+        return models;
+    }
 
     static QTemporaryDir *assets;
     static bool written;
@@ -181,13 +195,11 @@ TEST_F(DemoWorldTest, TheSharedCharactersHaveSkinsAndMovementAnimations)
 
 TEST_F(DemoWorldTest, TheCharactersCarryEveryAttachmentPoint)
 {
-    CharacterPack *pack = game->packs()->loadCharacters(path("global_chr.s3d"), QString(), true);
-    ASSERT_NE(pack, nullptr);
-    for (const char *code : {"HUM", "ELF"}) {
-        SCOPED_TRACE(code);
-        const CharacterModel *model = pack->models().value(code);
+    const QMap<QString, const CharacterModel *> models = sharedCharacters();
+    for (auto it = models.constBegin(); it != models.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const CharacterModel *model = it.value();
         ASSERT_NE(model, nullptr);
-        ASSERT_NE(model->skeleton(), nullptr);
         for (Animation *animation : model->skeleton()->animations()) {
             SCOPED_TRACE(animation->name().toStdString());
             for (int point = 0; point < CharacterActor::ATTACH_POINTS; point++)
@@ -211,14 +223,12 @@ TEST_F(DemoWorldTest, TheCharactersCarryEveryAttachmentPoint)
 // characters move those polygons stretch a little but never tear apart.
 TEST_F(DemoWorldTest, TheCharactersBendAtEveryJointWithoutGaps)
 {
-    CharacterPack *pack = game->packs()->loadCharacters(path("global_chr.s3d"), QString(), true);
-    ASSERT_NE(pack, nullptr);
-    for (const char *code : {"HUM", "ELF"}) {
-        SCOPED_TRACE(code);
-        const CharacterModel *model = pack->models().value(code);
+    const QMap<QString, const CharacterModel *> models = sharedCharacters();
+    for (auto it = models.constBegin(); it != models.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const CharacterModel *model = it.value();
         ASSERT_NE(model, nullptr);
         const Skeleton *skeleton = model->skeleton();
-        ASSERT_NE(skeleton, nullptr);
         const MeshDefFragment &body = *model->mainMesh()->def();
         QVector<int> boneOf;
         for (const MeshDefFragment::Group &piece : body.vertexPieces) {

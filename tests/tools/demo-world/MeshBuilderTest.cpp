@@ -1,7 +1,11 @@
 #include "tools/assetkit/MeshBuilder.h"
 #include "tools/assetkit/TerrainBuilder.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -29,6 +33,20 @@ TEST(MeshBuilderTest, ShapesFaceOutwards)
          vec3(0, 0, 0.5f)},
         {"ellipsoid", [](MeshBuilder &b) { b.addEllipsoid(vec3(0, 0, 5), vec3(2, 1, 1), 4, 6); },
          vec3(0, 0, 5)},
+        {"tube listed upwards",
+         [](MeshBuilder &b) {
+             b.addTube({{vec3(0, 0, 0), vec2(1, 0.5f)},
+                        {vec3(0, 0, 2), vec2(1.2f, 0.6f)},
+                        {vec3(0, 0, 3), vec2(0.8f, 0.5f)}},
+                       8, true, true);
+         },
+         vec3(0, 0, 1.5f)},
+        {"tube listed downwards",
+         [](MeshBuilder &b) {
+             b.addTube({{vec3(0, 0, 3), vec2(1, 1)}, {vec3(0, 0, 0), vec2(0.5f, 0.5f)}}, 6, true,
+                       true);
+         },
+         vec3(0, 0, 1.5f)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +85,49 @@ TEST(MeshBuilderTest, ShadesFacesInRunsAndGroupsVerticesByBone)
     EXPECT_EQ(mesh.vertexPieces[0].index, 0);
     EXPECT_EQ(mesh.vertexPieces[1].index, 2);
     EXPECT_EQ(mesh.vertexPieces[0].count + mesh.vertexPieces[1].count, mesh.vertices.size());
+    EXPECT_EQ(builder.bakedColors().size(), mesh.vertices.size());
+}
+
+TEST(MeshBuilderTest, RestPosePositionsBecomeRunsByBoneRelativeToEachBone)
+{
+    // A tube from bone 2 down to bone 1 across a joint, then a box on bone 0, in model space.
+    const QVector<vec3> origins = {vec3(0, 0, 0), vec3(0, 0, 1), vec3(0, 0, 3)};
+    MeshBuilder builder;
+    builder.setBoneOrigins(origins);
+    const QVector<MeshBuilder::Ring> rings = {{vec3(0, 0, 3.5f), vec2(0.5f, 0.5f), 2, 0},
+                                              {vec3(0, 0, 1.5f), vec2(0.5f, 0.5f), 1, 0}};
+    builder.addTube(rings, 6, false, false);
+    builder.setBone(0);
+    builder.addBox(vec3(0, 0, 0), vec3(0.5f, 0.5f, 0.5f));
+    const WldGeometryWriter::MeshDef mesh = builder.mesh();
+
+    ASSERT_EQ(mesh.vertexPieces.size(), 3);
+    QVector<int> boneOf;
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(mesh.vertexPieces[i].index, i);
+        for (int k = 0; k < mesh.vertexPieces[i].count; k++)
+            boneOf.append(i);
+    }
+    ASSERT_EQ(boneOf.size(), mesh.vertices.size());
+    // Back in model space every vertex lies where it was given: the box around the origin,
+    // the tube's rings at heights 3.5 and 1.5, and every band joins one vertex of each ring.
+    int bands = 0;
+    for (int p = 0; p < mesh.indices.size() / 3; p++) {
+        QSet<int> bones;
+        for (int e = 0; e < 3; e++) {
+            const int v = mesh.indices[p * 3 + e];
+            const vec3 at = mesh.vertices[v] + origins[boneOf[v]];
+            const float expected = boneOf[v] == 2 ? 3.5f : boneOf[v] == 1 ? 1.5f : at.z;
+            EXPECT_FLOAT_EQ(at.z, expected);
+            if (boneOf[v] == 0) {
+                EXPECT_LE(std::fabs(at.z), 0.5f);
+            }
+            bones.insert(boneOf[v]);
+        }
+        if (bones.size() == 2)
+            bands++;
+    }
+    EXPECT_EQ(bands, 12);
     EXPECT_EQ(builder.bakedColors().size(), mesh.vertices.size());
 }
 
