@@ -1,3 +1,5 @@
+#include "DDSBuilder.h"
+
 #include "game/export/TextureExporter.h"
 #include "render/Material.h"
 #include "tools/assetkit/PfsWriter.h"
@@ -56,11 +58,20 @@ TEST(TextureExportTest, PngPixelsAreTheRenderersPixels)
     const QByteArray dxt1 = TextureWriter::dds(pattern(16), TextureWriter::DXT1);
     const QByteArray dxt5 = TextureWriter::dds(pattern(16), TextureWriter::DXT5);
     const QByteArray bmp = TextureWriter::rgbBmp(pattern(8));
+    // Explicit alpha 0 to 15 over one colour, written by hand.
+    QByteArray alpha(8, '\0');
+    for (int i = 0; i < 8; i++)
+        alpha[i] = char((2 * i) | ((2 * i + 1) << 4));
+    const int codes[16] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+    const QByteArray dxt3 =
+        dds::file(4, 4, "DXT3",
+                  alpha + dds::colourBlock(dds::rgb565(31, 10, 0), dds::rgb565(0, 40, 31), codes));
     QTemporaryDir dir;
     PfsWriter pfs;
     pfs.addFile("bark.dds", dxt1);
     pfs.addFile("glass.dds", dxt5);
     pfs.addFile("stone.bmp", bmp);
+    pfs.addFile("veil.dds", dxt3);
     pfs.addFile("notes.txt", QByteArray("not an image"));
     const QString archive = dir.filePath("textures.s3d");
     ASSERT_TRUE(pfs.writeFile(archive));
@@ -68,7 +79,7 @@ TEST(TextureExportTest, PngPixelsAreTheRenderersPixels)
     TextureExporter exporter;
     ASSERT_TRUE(exporter.exportTextures(archive, dir.filePath("out")))
         << exporter.problems().join('\n').toStdString();
-    EXPECT_EQ(exporter.written(), QStringList({"bark.png", "glass.png", "stone.png"}));
+    EXPECT_EQ(exporter.written(), QStringList({"bark.png", "glass.png", "stone.png", "veil.png"}));
 
     const QImage bark(dir.filePath("out/bark.png"));
     const QImage glass(dir.filePath("out/glass.png"));
@@ -76,6 +87,9 @@ TEST(TextureExportTest, PngPixelsAreTheRenderersPixels)
     EXPECT_EQ(pixels(bark), rendererPixels(dxt1));
     EXPECT_EQ(pixels(glass), rendererPixels(dxt5));
     EXPECT_EQ(qAlpha(glass.pixel(0, 0)), 0);
+    const QImage veil(dir.filePath("out/veil.png"));
+    EXPECT_EQ(pixels(veil), rendererPixels(dxt3));
+    EXPECT_EQ(qAlpha(veil.pixel(3, 3)), 255);
     QImage decodedBmp;
     ASSERT_TRUE(decodedBmp.loadFromData(bmp));
     EXPECT_EQ(pixels(stone), pixels(decodedBmp));
