@@ -127,8 +127,7 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
         } else {
             tinygltf::Mesh mesh;
             QString name = model->def()->name();
-            name.remove(QLatin1String("_DMSPRITEDEF"));
-            mesh.name = name.toStdString();
+            mesh.name = name.remove(QLatin1String("_DMSPRITEDEF")).toStdString();
             builder.appendPrimitives(mesh, model, model->palette(), 0);
             meshIndex = builder.addMesh(mesh);
             modelMeshes.insert(model, meshIndex);
@@ -146,9 +145,8 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
             meshIndex = builder.addMesh(lit);
         }
         tinygltf::Node node;
-        node.name = builder.model().meshes.empty() || meshIndex < 0
-                        ? std::string()
-                        : builder.model().meshes[size_t(meshIndex)].name;
+        QString name = model->def()->name();
+        node.name = name.remove(QLatin1String("_DMSPRITEDEF")).toStdString();
         node.mesh = meshIndex;
         node.translation = GltfBuilder::array(GltfFrame::position(object->location()));
         node.rotation = GltfBuilder::array(GltfFrame::rotation(object->rotation()));
