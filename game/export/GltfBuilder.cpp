@@ -13,7 +13,6 @@
 #include "render/MeshData.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>

@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {

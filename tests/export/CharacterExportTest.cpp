@@ -125,7 +125,8 @@ TEST_F(CharacterExportTest, RoundTripMatchesTheLoadedCharacter)
         const tinygltf::Animation &animation = model.animations[size_t(index)];
         EXPECT_EQ(animation.name, it.key().toStdString());
         ASSERT_EQ(animation.channels.size(), size_t(skeleton->nodeCount()) * 3);
-        const BoneTrack &track = it.value()->tracks()[1];
+        const QVector<BoneTrack> tracks = it.value()->tracks();
+        const BoneTrack &track = tracks[1];
         const tinygltf::AnimationChannel &translation = animation.channels[3];
         const tinygltf::AnimationChannel &rotation = animation.channels[4];
         EXPECT_EQ(translation.target_path, "translation");
