@@ -88,6 +88,22 @@ void decodeAlphaBlock(const unsigned char *block, Colour out[16])
         out[i].a = values[(codes >> (3 * i)) & 7];
 }
 
+// Sixteen explicit 4-bit alpha values, pixel 0 in the low half of the first byte.
+void decodeExplicitAlphaBlock(const unsigned char *block, Colour out[16])
+{
+    for (int i = 0; i < 16; i++) {
+        const int nibble = (block[i / 2] >> (4 * (i % 2))) & 0xf;
+        out[i].a = nibble * 17;
+    }
+}
+
+enum class Format
+{
+    DXT1,
+    DXT3,
+    DXT5
+};
+
 } // namespace
 
 int Material::width() const
@@ -113,11 +129,14 @@ bool Material::loadTextureDDS(const char *data, unsigned size, QImage &out)
     uint32_t height = readU32(bytes + 12);
     uint32_t width = readU32(bytes + 16);
 
-    bool dxt5;
-    if ((readU32(bytes + 80) & DDPF_FOURCC) && memcmp(bytes + 84, "DXT1", 4) == 0) {
-        dxt5 = false;
-    } else if ((readU32(bytes + 80) & DDPF_FOURCC) && memcmp(bytes + 84, "DXT5", 4) == 0) {
-        dxt5 = true;
+    Format format;
+    const bool fourCC = (readU32(bytes + 80) & DDPF_FOURCC) != 0;
+    if (fourCC && memcmp(bytes + 84, "DXT1", 4) == 0) {
+        format = Format::DXT1;
+    } else if (fourCC && memcmp(bytes + 84, "DXT3", 4) == 0) {
+        format = Format::DXT3;
+    } else if (fourCC && memcmp(bytes + 84, "DXT5", 4) == 0) {
+        format = Format::DXT5;
     } else {
         qDebug() << "DDS format not supported / not implemented";
         return false;
@@ -126,7 +145,7 @@ bool Material::loadTextureDDS(const char *data, unsigned size, QImage &out)
         return false;
 
     // The blocks of the largest level must lie inside the file, whatever its header claims.
-    const uint64_t blockSize = dxt5 ? 16 : 8;
+    const uint64_t blockSize = format == Format::DXT1 ? 8 : 16;
     const uint64_t blocksX = width / 4;
     const uint64_t blocksY = height / 4;
     if (blocksX * blocksY * blockSize > size - DDS_HEADER_SIZE)
@@ -139,9 +158,12 @@ bool Material::loadTextureDDS(const char *data, unsigned size, QImage &out)
     Colour pixels[16];
     for (uint64_t by = 0; by < blocksY; by++) {
         for (uint64_t bx = 0; bx < blocksX; bx++) {
-            if (dxt5) {
+            if (format == Format::DXT5) {
                 decodeColourBlock(block + 8, false, pixels);
                 decodeAlphaBlock(block, pixels);
+            } else if (format == Format::DXT3) {
+                decodeColourBlock(block + 8, false, pixels);
+                decodeExplicitAlphaBlock(block, pixels);
             } else {
                 decodeColourBlock(block, true, pixels);
             }

@@ -38,7 +38,7 @@ public:
     int width() const;
     int height() const;
 
-    // Decodes the largest level of a DXT1 or DXT5 file into a 32-bit ARGB image whose pixels
+    // Decodes the largest level of a DXT1, DXT3 or DXT5 file into a 32-bit ARGB image whose pixels
     // hold the bytes red, green, blue, alpha in memory (so red and blue trade places).
     static bool loadTextureDDS(const char *data, unsigned size, QImage &out);
 

@@ -4,6 +4,7 @@
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragment.h"
 #include "core/wld/WLDFragmentTable.h"
+#include "programs/tarvane-assets/ExportCommands.h"
 #include "programs/tarvane-assets/FragmentSummary.h"
 #include "programs/tarvane-assets/StderrCapture.h"
 
@@ -82,6 +83,8 @@ AssetTool::AssetTool(QIODevice *out, QIODevice *err) : m_out(out), m_err(err) {}
 
 int AssetTool::run(const QStringList &arguments)
 {
+    if (!arguments.isEmpty() && ExportCommands::handles(arguments.first()))
+        return ExportCommands(m_out, m_err).run(arguments);
     QStringList operands;
     QString outputPath;
     bool hasOutput = false;
@@ -228,6 +231,7 @@ int AssetTool::wld(const QStringList &operands, bool listFragments)
 int AssetTool::help()
 {
     write(QLatin1String(HELP));
+    write(ExportCommands::helpText());
     return RESULT_OK;
 }
 

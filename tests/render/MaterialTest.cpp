@@ -86,6 +86,27 @@ TEST(DDSTest, DecodesDXT5AlphaInBothModes)
     expectBlock(image, expected, 1);
 }
 
+TEST(DDSTest, DecodesDXT3ExplicitAlpha)
+{
+    // Alpha 0 … 15 in steps of 17; the colour block is four-colour mode even with c0 <= c1.
+    QByteArray alpha(8, '\0');
+    for (int i = 0; i < 8; i++)
+        alpha[i] = char((2 * i) | ((2 * i + 1) << 4));
+    const int colourCodes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    const QByteArray colour =
+        dds::colourBlock(dds::rgb565(0, 0, 31), dds::rgb565(31, 0, 0), colourCodes);
+    const QByteArray file = dds::file(4, 4, "DXT3", alpha + colour);
+    QImage image;
+    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), image));
+    Rgba expected[16];
+    for (int i = 0; i < 16; i++)
+        expected[i] = {85, 0, 170, i * 17};
+    expectBlock(image, expected);
+    // Sixteen bytes a block: one block short of the size fails.
+    const QByteArray shorter = dds::file(4, 8, "DXT3", alpha + colour);
+    EXPECT_FALSE(Material::loadTextureDDS(shorter.constData(), unsigned(shorter.size()), image));
+}
+
 TEST(DDSTest, RejectsMalformedFiles)
 {
     const QByteArray good = dds::solidDXT1(8, 8, 0xffff);
@@ -109,7 +130,7 @@ TEST(DDSTest, RejectsMalformedFiles)
         {"zero height", dds::file(8, 0, "DXT1", QByteArray(32, '\0'))},
         {"blocks beyond the file", patched(16, 4096)},
         {"huge size, few bytes", patched(12, 0x40000000u)},
-        {"unknown format", dds::file(8, 8, "DXT3", QByteArray(64, '\0'))},
+        {"unknown format", dds::file(8, 8, "DXT2", QByteArray(64, '\0'))},
         {"no four-character code", patched(80, 0x40)},
     };
     for (const Case &c : cases) {

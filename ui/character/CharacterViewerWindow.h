@@ -41,6 +41,7 @@ public slots:
     void loadAnimation(QString name);
     void openArchive();
     void copyAnimations();
+    void exportModel();
     void clear();
     void setSoftwareSkinning();
     void setHardwareSkinningUniform();

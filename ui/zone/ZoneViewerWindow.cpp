@@ -2,19 +2,23 @@
 
 #include "game/client/GameClient.h"
 #include "game/core/Game.h"
+#include "game/export/GltfZoneExporter.h"
 #include "game/zone/Zone.h"
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"
+#include "ui/zone/ExportProgressDialog.h"
 #include "ui/zone/GotoZoneDialog.h"
 #include "ui/zone/ZoneScene.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 ZoneViewerWindow::ZoneViewerWindow(Game *game, QWidget *parent) : QMainWindow(parent), m_game(game)
 {
@@ -57,6 +61,10 @@ void ZoneViewerWindow::createMenus()
     QAction *gotoAction = fileMenu->addAction("&Go to...");
     gotoAction->setShortcut(QKeySequence::Find);
     connect(gotoAction, &QAction::triggered, this, &ZoneViewerWindow::gotoZone);
+    if (!isClient()) {
+        QAction *exportAction = fileMenu->addAction("Export Zone as glTF...");
+        connect(exportAction, &QAction::triggered, this, &ZoneViewerWindow::exportZone);
+    }
     fileMenu->addSeparator();
     QAction *quitAction = fileMenu->addAction("&Quit");
     quitAction->setShortcut(QKeySequence::Quit);
@@ -235,4 +243,44 @@ void ZoneViewerWindow::gotoZone()
     if (m_viewport->isValid())
         m_viewport->makeCurrent();
     m_scene->gotoZone(dialog.destPos(), dialog.destZoneID());
+}
+
+void ZoneViewerWindow::exportZone()
+{
+    Zone *zone = m_game->zone();
+    if (!zone->isLoaded()) {
+        QMessageBox::information(this, "Export Zone as glTF", "No zone is loaded.");
+        return;
+    }
+    const QString name = zone->info().shortName;
+    const bool animation = m_viewport->animation();
+    m_viewport->setAnimation(false);
+    // The export reads the zone's files again; a zone opened from elsewhere is looked for
+    // where the user points.
+    QString dir = m_game->assetPath();
+    if (!QFileInfo(QDir(dir).filePath(name + ".s3d")).isFile()) {
+        const QString archive = QFileDialog::getOpenFileName(this, "Select the zone's S3D archive",
+                                                             dir, QString("%1 (%1.s3d)").arg(name));
+        dir = archive.isEmpty() ? QString() : QFileInfo(archive).absolutePath();
+    }
+    QString file;
+    if (!dir.isEmpty())
+        file = QFileDialog::getSaveFileName(this, "Export Zone as glTF",
+                                            QDir(QDir::homePath()).filePath(name + ".glb"),
+                                            "Binary glTF (*.glb)");
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += ".glb";
+    if (!file.isEmpty()) {
+        GltfZoneExporter exporter;
+        bool cancelled = false;
+        const bool ok = ExportProgressDialog::run(
+            this, QString("Exporting %1...").arg(name),
+            [&](const ExportProgress &progress) {
+                return exporter.exportZone(dir, name, file, progress);
+            },
+            &cancelled);
+        if (!ok && !cancelled)
+            QMessageBox::warning(this, "Export Zone as glTF", exporter.error());
+    }
+    m_viewport->setAnimation(animation);
 }

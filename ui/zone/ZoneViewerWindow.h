@@ -40,6 +40,7 @@ public slots:
     void setDebugTextureFactor();
     void setDebugDiffuse();
     void gotoZone();
+    void exportZone();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

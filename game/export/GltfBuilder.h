@@ -1,0 +1,76 @@
+#ifndef TARVANE_GAME_EXPORT_GLTFBUILDER_H
+#define TARVANE_GAME_EXPORT_GLTFBUILDER_H
+
+#include "core/animation/BoneTransform.h"
+#include "core/math/Matrix4.h"
+#include "core/math/Vectors.h"
+#include "game/export/TinyGltf.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class Material;
+class WLDMaterial;
+class WLDMaterialPalette;
+class WLDMesh;
+
+// Builds one glTF model with a single binary buffer, as a .glb file holds it, from the world's
+// meshes, materials and transforms, all converted by GltfFrame.
+class GltfBuilder
+{
+public:
+    GltfBuilder();
+
+    tinygltf::Model &model() { return m_model; }
+
+    int addNode(const tinygltf::Node &node);
+    void addChild(int parent, int child);
+    // The nodes of the one scene.
+    void addRoot(int node);
+
+    // Appends a primitive per material group of the mesh that has a material, drawn with the
+    // palette's material of that skin (0 for meshes without skins). False when none has.
+    // Vertices of a skinned mesh are stored relative to their bone: pose, every bone's rest
+    // transform in model space, places them and makes the primitives skinned.
+    bool appendPrimitives(tinygltf::Mesh &mesh, WLDMesh *source, WLDMaterialPalette *palette,
+                          unsigned skin, const std::vector<BoneTransform> *pose = nullptr);
+    // The mesh's index, or -1 for a mesh without primitives.
+    int addMesh(tinygltf::Mesh mesh);
+
+    // Accessors over new views of the buffer.
+    int addPositions(const std::vector<vec3> &values);
+    // Not vertex data when an animation samples it.
+    int addVec3(const std::vector<vec3> &values, bool vertexData = true);
+    int addVec2(const std::vector<vec2> &values);
+    // Quaternions, scalar last.
+    int addVec4(const std::vector<vec4> &values);
+    // Four bytes per vertex, red first, as the renderer reads them.
+    int addColors(const std::vector<uint32_t> &values);
+    int addIndices(const std::vector<uint32_t> &values);
+    int addMatrices(const std::vector<matrix4> &values);
+    // Key frame times, with their bounds.
+    int addTimes(const std::vector<float> &values);
+
+    // The glTF material of a world material, made once; -1 without one.
+    int addMaterial(const WLDMaterial *material);
+
+    static std::vector<double> array(const vec3 &v);
+    static std::vector<double> array(const vec4 &v);
+
+    // Writes the file in one piece; a failure leaves the old file as it was.
+    bool writeGlb(const QString &path, QString &error, qint64 *bytes = nullptr);
+
+private:
+    int addView(const void *data, size_t bytes, int target);
+    int addAccessor(int view, int componentType, int type, size_t count, bool normalized = false);
+    int addTexture(const QImage &image);
+
+    tinygltf::Model m_model;
+    QHash<const Material *, int> m_materials;
+};
+
+#endif

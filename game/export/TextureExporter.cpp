@@ -1,0 +1,144 @@
+#include "game/export/TextureExporter.h"
+
+#include "core/pfs/PFSArchive.h"
+#include "render/Material.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+// Decoded bytes allowed per stored byte, as the material loader allows them.
+const qint64 MAX_EXPANSION = 1024;
+
+bool isTextureName(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".bmp")) || lower.endsWith(QLatin1String(".dds"));
+}
+
+} // namespace
+
+QImage TextureExporter::decode(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (buffer.open(QIODevice::ReadOnly)) {
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        const bool plausible =
+            !size.isValid() ||
+            qint64(size.width()) * qint64(size.height()) * 4 <= qint64(data.size()) * MAX_EXPANSION;
+        QImage image;
+        if (plausible && reader.read(&image))
+            return image.convertToFormat(QImage::Format_ARGB32);
+    }
+    QImage image;
+    if (!Material::loadTextureDDS(data.constData(), unsigned(data.size()), image))
+        return QImage();
+    // The renderer's decoder keeps red first in memory.
+    return image.rgbSwapped();
+}
+
+QString TextureExporter::safeFileName(const QString &name, QString *reason)
+{
+    static const QRegularExpression device(
+        QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return QString();
+    };
+    if (name.isEmpty())
+        return refuse(QStringLiteral("the name is empty"));
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return refuse(QStringLiteral("the name holds a control character"));
+    }
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/')))
+        return refuse(QStringLiteral("the name is an absolute path"));
+    if (drive.match(path).hasMatch())
+        return refuse(QStringLiteral("the name starts with a drive letter"));
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return refuse(QStringLiteral("the name has an empty, '.' or '..' component"));
+        if (device.match(part).hasMatch())
+            return refuse(QStringLiteral("the name is a reserved device name"));
+    }
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString stem = dot > slash + 1 ? path.left(dot) : path;
+    return stem + QLatin1String(".png");
+}
+
+bool TextureExporter::exportTextures(const QString &archivePath, const QString &dir,
+                                     const ExportProgress &progress)
+{
+    m_problems.clear();
+    m_written.clear();
+    if (!QFileInfo(archivePath).isFile()) {
+        m_problems << QStringLiteral("no such file '%1'").arg(archivePath);
+        return false;
+    }
+    std::unique_ptr<PFSArchive> archive(new PFSArchive(archivePath));
+    if (!archive->isOpen()) {
+        m_problems << QStringLiteral("cannot open the archive '%1'").arg(archivePath);
+        return false;
+    }
+    QDir out(dir);
+    if (!out.mkpath(QStringLiteral("."))) {
+        m_problems << QStringLiteral("cannot make the directory '%1'").arg(dir);
+        return false;
+    }
+    QStringList names;
+    for (const QString &name : archive->files()) {
+        if (isTextureName(name))
+            names << name;
+    }
+    QSet<QString> taken;
+    for (int i = 0; i < names.size(); i++) {
+        const QString &name = names[i];
+        QString reason;
+        QString target = safeFileName(name, &reason);
+        if (target.isEmpty()) {
+            m_problems << QStringLiteral("refused the name '%1': %2").arg(name, reason);
+        } else {
+            // Two images of one stem (a.bmp, a.dds) keep their extensions apart.
+            if (taken.contains(target.toLower()))
+                target = target.left(target.size() - 4) + QLatin1Char('.') +
+                         QFileInfo(name).suffix() + QLatin1String(".png");
+            const QImage image = decode(archive->unpackFile(name));
+            if (image.isNull()) {
+                m_problems << QStringLiteral("cannot decode '%1'").arg(name);
+            } else {
+                const QString file = out.filePath(target);
+                QSaveFile save(file);
+                if (!QFileInfo(file).dir().mkpath(QStringLiteral(".")) ||
+                    !save.open(QIODevice::WriteOnly) || !image.save(&save, "PNG") ||
+                    !save.commit()) {
+                    m_problems << QStringLiteral("cannot write '%1'").arg(file);
+                } else {
+                    taken.insert(target.toLower());
+                    m_written << target;
+                }
+            }
+        }
+        if (progress && !progress(i + 1, names.size())) {
+            m_problems << QStringLiteral("export cancelled");
+            return false;
+        }
+    }
+    return m_problems.isEmpty();
+}

@@ -1,0 +1,40 @@
+#ifndef TARVANE_GAME_EXPORT_TEXTUREEXPORTER_H
+#define TARVANE_GAME_EXPORT_TEXTUREEXPORTER_H
+
+#include "game/export/ExportProgress.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// Writes every BMP and DDS image of an archive as a PNG file into a directory, decoded as the
+// renderer decodes it, alpha kept. A name that would lead out of the directory is refused and
+// the other images still go out.
+class TextureExporter
+{
+public:
+    // Writes what it can; false when any image was refused, could not be decoded or written,
+    // each problem one line in problems().
+    bool exportTextures(const QString &archivePath, const QString &dir,
+                        const ExportProgress &progress = ExportProgress());
+
+    const QStringList &problems() const { return m_problems; }
+    // The files written, relative to the directory.
+    const QStringList &written() const { return m_written; }
+
+    // The image of a BMP or DDS file's contents, upright, with red, green, blue and alpha where
+    // QImage keeps them; a null image when neither decoder takes it.
+    static QImage decode(const QByteArray &data);
+
+    // The relative path inside the output directory that an archive name maps to, or an empty
+    // string with the reason why the name is refused: empty names, absolute paths, drive
+    // letters, "." and ".." components, control characters and reserved device names.
+    static QString safeFileName(const QString &name, QString *reason);
+
+private:
+    QStringList m_problems;
+    QStringList m_written;
+};
+
+#endif

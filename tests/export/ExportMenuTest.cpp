@@ -1,0 +1,115 @@
+#include "GltfTestSupport.h"
+#include "ModalAnswer.h"
+
+#include "game/core/Game.h"
+#include "game/credentials/MemoryCredentialStore.h"
+#include "game/zone/Zone.h"
+#include "tools/demo-world/DemoWorld.h"
+#include "ui/character/CharacterViewerWindow.h"
+#include "ui/zone/ExportProgressDialog.h"
+#include "ui/zone/ZoneScene.h"
+#include "ui/zone/ZoneViewerWindow.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+
+namespace {
+
+// Answers the save dialog with a file name without extension, which gets ".glb".
+std::function<void(QFileDialog *)> saveAs(const QString &path, QString *title)
+{
+    return [path, title](QFileDialog *dialog) {
+        *title = dialog->windowTitle();
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+    };
+}
+
+TEST(ExportMenuTest, ZoneViewerExportsTheLoadedZone)
+{
+    QTemporaryDir out;
+    Game game(nullptr, nullptr, new MemoryCredentialStore());
+    game.setAssetPath(demoWorldDir());
+    ZoneViewerWindow window(&game);
+    window.scene()->loadZone(demoWorldDir(), DemoWorld::CAVE);
+    ASSERT_TRUE(game.zone()->isLoaded());
+
+    QString title;
+    ModalAnswer<QFileDialog> answer(saveAs(out.filePath("cave"), &title));
+    QStringList messages;
+    ModalAnswer<QMessageBox> message([&messages](QMessageBox *box) {
+        messages << box->text();
+        box->accept();
+    });
+    window.exportZone();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(answer.count(), 1);
+    EXPECT_EQ(title, "Export Zone as glTF");
+    ASSERT_TRUE(QFileInfo(out.filePath("cave.glb")).isFile());
+    EXPECT_TRUE(passesValidator(out.filePath("cave.glb")));
+    // The viewer's own zone is still the one it showed.
+    EXPECT_TRUE(game.zone()->isLoaded());
+    EXPECT_EQ(game.zone()->info().shortName, DemoWorld::CAVE);
+}
+
+TEST(ExportMenuTest, CharacterViewerExportsTheShownModel)
+{
+    QTemporaryDir out;
+    Game game(nullptr, nullptr, new MemoryCredentialStore());
+    game.setAssetPath(demoWorldDir());
+    CharacterViewerWindow window(&game);
+    ASSERT_TRUE(window.loadCharacters(QDir(demoWorldDir()).filePath("global_chr.s3d")));
+    window.loadActor(0);
+
+    QString title;
+    ModalAnswer<QFileDialog> answer(saveAs(out.filePath("model.glb"), &title));
+    QStringList messages;
+    ModalAnswer<QMessageBox> message([&messages](QMessageBox *box) {
+        messages << box->text();
+        box->accept();
+    });
+    window.exportModel();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(answer.count(), 1);
+    EXPECT_EQ(title, "Export Model as glTF");
+    ASSERT_TRUE(QFileInfo(out.filePath("model.glb")).isFile());
+    EXPECT_TRUE(passesValidator(out.filePath("model.glb")));
+}
+
+// Cancel stops the export at its next step and is told apart from a failure.
+TEST(ExportMenuTest, ProgressDialogCancelStopsTheExport)
+{
+    QMainWindow parent;
+    int steps = 0;
+    bool cancelled = false;
+    const bool ok = ExportProgressDialog::run(
+        &parent, "Exporting...",
+        [&](const ExportProgress &progress) {
+            for (steps = 1; steps <= 100; steps++) {
+                if (steps == 3) {
+                    for (QProgressDialog *dialog : parent.findChildren<QProgressDialog *>())
+                        dialog->cancel();
+                }
+                if (!progress(steps, 100))
+                    return false;
+            }
+            return true;
+        },
+        &cancelled);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(steps, 3);
+
+    cancelled = true;
+    EXPECT_TRUE(ExportProgressDialog::run(
+        &parent, "Exporting...", [](const ExportProgress &progress) { return progress(1, 1); },
+        &cancelled));
+    EXPECT_FALSE(cancelled);
+}
+
+} // namespace
