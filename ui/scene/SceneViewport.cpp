@@ -97,8 +97,10 @@ void SceneViewport::resizeGL(int w, int h)
 
 void SceneViewport::paintEvent(QPaintEvent *)
 {
-    if (!m_renderContext->isValid())
+    if (!m_renderContext->isValid()) {
+        paintInitError();
         return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The scene draws with raw GL; the painter restores its own state afterwards.
@@ -110,6 +112,23 @@ void SceneViewport::paintEvent(QPaintEvent *)
         paintStats(painter);
     paintTextElements(painter);
     painter.end();
+}
+
+// The user sees why nothing is drawn, not only the error output.
+void SceneViewport::paintInitError()
+{
+    const QString message = m_renderContext->errorMessage();
+    if (message.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    QFont font;
+    font.setPointSize(14);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    painter.drawText(QRectF(rect()).adjusted(20, 20, -20, -20), message, option);
 }
 
 void SceneViewport::paintStats(QPainter &painter)
