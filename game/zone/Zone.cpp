@@ -16,11 +16,14 @@
 #include "game/world/OctreeIndex.h"
 #include "game/zone/LightActor.h"
 #include "game/zone/RegionActor.h"
+#include "game/zone/ZoneRenderValues.h"
 #include "game/zone/ZoneTerrain.h"
 #include "render/AutoCounterStat.h"
 #include "render/FogParams.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+
+#include <QSettings>
 
 namespace {
 
@@ -57,8 +60,13 @@ Zone::~Zone()
 
 bool Zone::load(QString assetDir, const ZoneInfo &info)
 {
+    return loadZone(assetDir, info, ZoneRenderValues::missing(info));
+}
+
+bool Zone::loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues)
+{
     if (m_loaded && info.zoneID != 0 && info.zoneID == m_info.zoneID) {
-        m_info = info;
+        setInfo(info, deriveValues);
         return true;
     }
     unload();
@@ -93,18 +101,29 @@ bool Zone::load(QString assetDir, const ZoneInfo &info)
     // Without the file the zone simply has no sound triggers.
     SoundTrigger::fromFile(m_soundTriggers, QString("%1/%2_sounds.eff").arg(assetDir, name));
 
-    m_info = info;
+    setInfo(info, deriveValues);
     m_loaded = true;
     emit loaded();
     return true;
+}
+
+void Zone::setInfo(const ZoneInfo &info, bool deriveValues)
+{
+    m_info = info;
+    if (deriveValues)
+        ZoneRenderValues::derive(m_info, m_terrain->bounds());
+    if (QSettings *settings = m_game->settings())
+        ZoneRenderValues::applyOverrides(m_info, *settings);
 }
 
 bool Zone::load(QString assetDir, QString zoneName)
 {
     ZoneInfo info;
     if (!info.findByName(zoneName)) {
+        // Known only by its files: every rendering value comes from the zone itself.
         info.clear();
         info.shortName = zoneName;
+        return loadZone(assetDir, info, true);
     }
     return load(assetDir, info);
 }
@@ -164,6 +183,7 @@ void Zone::update(const GameUpdate &update)
     m_terrain->update(update);
     m_objects->update(update);
     m_actors->update(update);
+    returnFallenPlayer(character);
 
     const Frustum &frustum = m_camera->realFrustum();
     m_terrain->showVisibleRegions(frustum);
@@ -187,6 +207,21 @@ void Zone::update(const GameUpdate &update)
     m_actors->updateVisible(update);
     AutoCounterStat count(m_collisionStat, m_game->renderContext(), "Collision checks",
                           float(m_collisionChecks));
+}
+
+void Zone::returnFallenPlayer(CharacterActor *character)
+{
+    if (!m_game->hasFlag(PlayerGravity) ||
+        !(character->currentState().position.z < m_info.minimumZ))
+        return;
+    // At rest, or the fall it had would carry it through the floor again.
+    SpawnState state = character->currentState();
+    state.velocity = vec3();
+    state.actorData = vec3();
+    character->setState(state);
+    character->move(m_info.safePosition, state.heading);
+    character->setJumping(false);
+    qDebug("Player fell below %g and returns to the safe point.", double(m_info.minimumZ));
 }
 
 void Zone::draw(RenderProgram *staticProgram, RenderProgram *actorProgram)
