@@ -134,8 +134,14 @@ bool Zone::importLightSources(PFSArchive *archive)
     if (!wld)
         return false;
     quint16 lightID = 0;
-    for (LightSourceFragment &source : wld->table()->byClass<LightSourceFragment>())
-        m_lights.append(new LightActor(&source, lightID++));
+    OctreeIndex *index = m_actors->index();
+    for (LightSourceFragment &source : wld->table()->byClass<LightSourceFragment>()) {
+        auto *light = new LightActor(&source, lightID++);
+        m_lights.append(light);
+        // Found there by what they light.
+        if (index)
+            index->add(light);
+    }
     delete wld;
     return true;
 }
@@ -144,13 +150,14 @@ void Zone::unload()
 {
     if (m_loaded)
         emit unloading();
-    qDeleteAll(m_lights);
-    m_lights.clear();
     qDeleteAll(m_soundTriggers);
     m_soundTriggers.clear();
     if (m_loaded)
         m_actors->unloadActors();
+    // The index goes first: it points at the lights.
     m_actors->unload();
+    qDeleteAll(m_lights);
+    m_lights.clear();
     m_objects->unload();
     m_terrain->unload();
     delete m_wld;
@@ -258,6 +265,8 @@ void Zone::draw(RenderProgram *staticProgram, RenderProgram *actorProgram)
         RenderProgram *program =
             m_game->hasFlag(GPUSkinning) && actorProgram ? actorProgram : staticProgram;
         ctx->setCurrentProgram(program);
+        // Uniforms are the program's own: the skinning programs need the fog too.
+        program->setFogParams(fog);
         m_actors->draw(program);
     }
     ctx->popMatrix();

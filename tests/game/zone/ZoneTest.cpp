@@ -2,10 +2,13 @@
 #include "TestZone.h"
 
 #include "core/sound/SoundTrigger.h"
+#include "game/actors/ZoneActors.h"
 #include "game/collision/CollisionWorld.h"
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
+#include "game/world/OctreeIndex.h"
 #include "game/zone/LightActor.h"
+#include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
 #include "tools/assetkit/TextureWriter.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -94,6 +98,34 @@ TEST_F(ZoneTest, LightsKeepTheirPositionInTheFile)
     EXPECT_TRUE(vecNear(third->params().color, vec3(0.75f, 0.5f, 1.0f)));
     EXPECT_TRUE(vecNear(third->boundsAA().low, vec3(21, 1, 0)));
     EXPECT_TRUE(vecNear(third->boundsAA().high, vec3(29, 9, 8)));
+    EXPECT_EQ(LightActor::Kind, Actor::Light);
+    EXPECT_EQ(RegionActor::Kind, Actor::Region);
+
+    // The lights are found in the zone's index by what they reach.
+    OctreeIndex *index = zone->actors()->index();
+    ASSERT_NE(index, nullptr);
+    struct Case
+    {
+        vec3 centre;
+        float radius;
+        QVector<quint16> lights;
+    };
+    const Case cases[] = {
+        {{25, 5, 4}, 0.5f, {2}}, {{10, 5, 4}, 3.5f, {0, 1}}, {{5, 5, 40}, 1.0f, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.centre.x << ", " << c.centre.z);
+        QVector<quint16> found;
+        index->findVisible(
+            Sphere(c.centre, c.radius),
+            [](Actor *actor, void *out) {
+                if (actor->type() == LightActor::Kind)
+                    static_cast<QVector<quint16> *>(out)->append(
+                        static_cast<LightActor *>(actor)->lightID());
+            },
+            &found, true);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.lights);
+    }
 }
 
 TEST_F(ZoneTest, ReloadingTheLoadedZoneOnlyReplacesItsRecord)
