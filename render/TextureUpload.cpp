@@ -6,7 +6,9 @@
 #include <GL/glew.h>
 
 #include <QDebug>
+#include <QHash>
 #include <QMutexLocker>
+#include <QPair>
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,6 +83,8 @@ void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, i
 {
     QMutexLocker lock(&m_mutex);
     maxLayers = std::max(1, maxLayers);
+    // The array of each layer size that is still being filled.
+    QHash<QPair<int, int>, int> openGroups;
     for (Material *material : materials) {
         if (!material)
             continue;
@@ -100,18 +104,17 @@ void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, i
         int groupIndex = -1;
         if (!frames.isEmpty()) {
             const QSize size = layerSize(frames[0].size(), maxSize);
-            for (int g = 0; g < m_groups.size() && groupIndex < 0; g++) {
-                const Group &group = m_groups[g];
-                if (group.width == size.width() && group.height == size.height() &&
-                    group.layers.size() + frames.size() <= maxLayers)
-                    groupIndex = g;
-            }
+            const QPair<int, int> key(size.width(), size.height());
+            groupIndex = openGroups.value(key, -1);
+            if (groupIndex >= 0 && m_groups[groupIndex].layers.size() + frames.size() > maxLayers)
+                groupIndex = -1;
             if (groupIndex < 0) {
                 Group group;
                 group.width = size.width();
                 group.height = size.height();
                 m_groups.append(group);
                 groupIndex = m_groups.size() - 1;
+                openGroups.insert(key, groupIndex);
             }
             Group &group = m_groups[groupIndex];
             material->setSubTexture(unsigned(group.layers.size() + 1));

@@ -235,6 +235,22 @@ TEST_F(TextureUploadTest, ImagesGroupBySizeAndOversizedOnesScaleDown)
     EXPECT_EQ(at(task.groups()[2], 11, 0, 0, 0), Rgba({9, 8, 7, 255}));
 }
 
+TEST_F(TextureUploadTest, ArraysSplitAtTheDriversLayerLimit)
+{
+    for (int i = 0; i < 3; i++)
+        add(makeMaterial({solidImage(8, 8, qRgb(i, 0, 0))}));
+    // Two frames do not fit beside the third material: they open another array.
+    Material *animated =
+        add(makeMaterial({solidImage(8, 8, qRgb(0, 1, 0)), solidImage(8, 8, qRgb(0, 2, 0))}));
+    TextureUpload task(false);
+    task.prepare(m_materials, TextureUpload::MAX_LAYER_SIZE, 3);
+    ASSERT_EQ(task.groups().size(), 2);
+    EXPECT_EQ(task.groups()[0].layers.size(), 3);
+    EXPECT_EQ(task.groups()[1].layers.size(), 2);
+    EXPECT_EQ(animated->subTexture(), 1u);
+    EXPECT_EQ(animated->subTextureCount(), 2u);
+}
+
 TEST(TextureUploadLayerTest, OversizedImagesKeepTheirShapeWithinTheBound)
 {
     struct Case
