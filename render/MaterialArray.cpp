@@ -31,7 +31,12 @@ void MaterialArray::uploadArray(RenderContext *ctx, bool useFence)
         return;
     m_upload = new TextureUpload(useFence);
     m_upload->setAutoDelete(false);
-    m_upload->prepare(m_materials);
+    int maxSize = TextureUpload::MAX_LAYER_SIZE;
+    if (ctx->maxTextureSize() > 0)
+        maxSize = std::min(maxSize, ctx->maxTextureSize());
+    const int maxLayers = ctx->maxArrayTextureLayers() > 0 ? ctx->maxArrayTextureLayers()
+                                                           : TextureUpload::DEFAULT_MAX_LAYERS;
+    m_upload->prepare(m_materials, maxSize, maxLayers);
     m_maxWidth = m_upload->maxWidth();
     m_maxHeight = m_upload->maxHeight();
     m_state = UploadDecoding;
@@ -41,9 +46,7 @@ void MaterialArray::uploadArray(RenderContext *ctx, bool useFence)
 UploadState MaterialArray::checkUpload(RenderContext *ctx)
 {
     if (m_state == UploadDecoding && m_upload->isFinished()) {
-        unsigned texture = m_upload->createTexture(ctx);
-        for (Material *material : m_upload->materials())
-            material->setTexture(texture);
+        m_upload->createTextures(ctx);
         m_state = UploadWaiting;
     }
     if (m_state == UploadWaiting) {
@@ -57,24 +60,29 @@ UploadState MaterialArray::checkUpload(RenderContext *ctx)
     return m_state;
 }
 
-void MaterialArray::textureArrayInfo(int &maxWidth, int &maxHeight, unsigned &arrayBytes,
-                                     unsigned &imageBytes) const
+void MaterialArray::textureArrayInfo(int &maxWidth, int &maxHeight, uint64_t &arrayBytes,
+                                     uint64_t &imageBytes) const
 {
     maxWidth = 0;
     maxHeight = 0;
-    unsigned count = 0;
+    arrayBytes = 0;
     imageBytes = 0;
     for (const Material *material : m_materials) {
         if (!material)
             continue;
+        // Every frame takes a layer of the first frame's size.
+        QSize layer;
         for (const QImage &image : material->images()) {
-            maxWidth = std::max(maxWidth, image.width());
-            maxHeight = std::max(maxHeight, image.height());
-            imageBytes += unsigned(image.width()) * unsigned(image.height()) * 4;
-            count++;
+            if (image.isNull())
+                continue;
+            if (!layer.isValid())
+                layer = TextureUpload::layerSize(image.size());
+            maxWidth = std::max(maxWidth, layer.width());
+            maxHeight = std::max(maxHeight, layer.height());
+            arrayBytes += uint64_t(layer.width()) * uint64_t(layer.height()) * 4;
+            imageBytes += uint64_t(image.width()) * uint64_t(image.height()) * 4;
         }
     }
-    arrayBytes = unsigned(maxWidth) * unsigned(maxHeight) * count * 4;
 }
 
 void MaterialArray::clear(RenderContext *ctx)

@@ -5,12 +5,15 @@
 
 #include <QVector>
 
+#include <cstdint>
+
 class Material;
 class RenderContext;
 class TextureUpload;
 
-// The materials of one palette, uploaded together as one 2-D array texture: each image is
-// a layer of the largest image's size, smaller images repeated inside their layer.
+// The materials of one palette, uploaded together as 2-D array textures, one per layer size:
+// each image fills a layer of its own size (oversized ones are scaled down to a bound), so a
+// large image never makes the small ones grow. A material's frames share one array.
 class MaterialArray
 {
 public:
@@ -25,6 +28,7 @@ public:
     // Takes ownership; the list grows with nulls up to i.
     void setMaterial(unsigned i, Material *material);
 
+    // The largest layer size, set when the upload starts.
     int maxWidth() const { return m_maxWidth; }
     int maxHeight() const { return m_maxHeight; }
     UploadState state() const { return m_state; }
@@ -34,8 +38,9 @@ public:
     // Advances the upload without blocking; call once per frame until UploadComplete.
     UploadState checkUpload(RenderContext *ctx);
 
-    void textureArrayInfo(int &maxWidth, int &maxHeight, unsigned &arrayBytes,
-                          unsigned &imageBytes) const;
+    // The largest layer size, the bytes of the arrays' first levels and of the images.
+    void textureArrayInfo(int &maxWidth, int &maxHeight, uint64_t &arrayBytes,
+                          uint64_t &imageBytes) const;
 
     // Deletes the materials and the upload, freeing GL objects when ctx is given. Waits for a
     // running decode to finish first.

@@ -43,24 +43,14 @@ void MaterialMap::clear()
     m_offsets.clear();
 }
 
-void MaterialMap::fillTextureMap(MaterialArray *array, vec3 *out, unsigned n) const
+void MaterialMap::fillTextureMap(MaterialArray *array, vec3 *out, unsigned n, unsigned first) const
 {
     for (unsigned i = 0; i < n; i++) {
-        unsigned index = mappingAt(i);
-        float z = float(offsetAt(i));
-        float su = 1.0f;
-        float sv = 1.0f;
+        unsigned index = mappingAt(first + i);
+        float z = float(offsetAt(first + i));
         Material *material = array ? array->material(index) : nullptr;
-        if (material) {
-            // Before the array's layer size is known there is nothing to scale against.
-            if (array->maxWidth() > 0)
-                su = float(material->width()) / float(array->maxWidth());
-            if (array->maxHeight() > 0)
-                sv = float(material->height()) / float(array->maxHeight());
-            z += float(material->subTexture());
-        } else {
-            z += float(index);
-        }
-        out[i] = vec3(su, sv, z);
+        z += float(material ? material->subTexture() : index);
+        // Each image fills its layer: no scaling.
+        out[i] = vec3(1.0f, 1.0f, z);
     }
 }

@@ -33,8 +33,9 @@ public:
     void resize(unsigned n);
     void clear();
 
-    // Fills n slot entries (u scale, v scale, layer + 1) for the vertex shader.
-    void fillTextureMap(MaterialArray *array, vec3 *out, unsigned n) const;
+    // Fills the entries (u scale, v scale, layer + 1) of the n slots from first on for the
+    // vertex shader.
+    void fillTextureMap(MaterialArray *array, vec3 *out, unsigned n, unsigned first = 0) const;
 
 private:
     QVarLengthArray<uint32_t, 32> m_mappings;

@@ -62,16 +62,9 @@ void MeshBuffer::updateTexCoords(MaterialArray *array, const MaterialGroup *grou
         const MaterialGroup &group = groups[g];
         Material *material = array ? array->material(group.material) : nullptr;
         float layer = float(group.material + 1);
-        float su = 1.0f;
-        float sv = 1.0f;
-        if (!useMap && material) {
+        // Each image fills its layer, so coordinates need no scaling.
+        if (!useMap && material)
             layer = float(material->subTexture());
-            // Before the array's layer size is known there is nothing to scale against.
-            if (array->maxWidth() > 0)
-                su = float(material->width()) / float(array->maxWidth());
-            if (array->maxHeight() > 0)
-                sv = float(material->height()) / float(array->maxHeight());
-        }
         for (unsigned j = 0; j < group.count; j++) {
             uint64_t at = uint64_t(indexBase) + group.offset + j;
             if (at >= indexCount)
@@ -81,8 +74,6 @@ void MeshBuffer::updateTexCoords(MaterialArray *array, const MaterialGroup *grou
             Vertex &v = vertices[int(indices[int(at)])];
             if (v.texCoords.z != 0.0f)
                 continue;
-            v.texCoords.x *= su;
-            v.texCoords.y *= sv;
             v.texCoords.z = layer;
         }
     }

@@ -6,6 +6,8 @@
 
 #include <GL/glew.h>
 
+#include <QtGlobal>
+
 #include <cstdio>
 
 struct RenderContextPrivate
@@ -24,6 +26,10 @@ struct RenderContextPrivate
     FrameStat *clearStat = nullptr;
     FrameStat *drawCallsStat = nullptr;
     FrameStat *textureBindsStat = nullptr;
+    QString errorMessage;
+    QStringList masked;
+    int maxTextureSize = 0;
+    int maxArrayTextureLayers = 0;
 
     matrix4 &current() { return matrices[matrixMode]; }
 };
@@ -53,15 +59,15 @@ bool RenderContext::init()
 {
     if (d->valid)
         return true;
+    d->errorMessage.clear();
     GLenum err = glewInit();
     if (err != GLEW_OK) {
-        fprintf(stderr, "GLEW Error: %s", reinterpret_cast<const char *>(glewGetErrorString(err)));
+        fail(
+            QString("GLEW Error: %1").arg(reinterpret_cast<const char *>(glewGetErrorString(err))));
         return false;
     }
-    if (!GLEW_VERSION_2_0) {
-        fprintf(stderr, "OpenGL 2.0 features not available.");
+    if (!checkCapabilities())
         return false;
-    }
 
     d->programs[BasicShader] = new RenderProgram(this);
     d->programs[SkinningUniformShader] = new UniformSkinningProgram(this);
@@ -72,6 +78,9 @@ bool RenderContext::init()
         if (!d->programs[i]->load(vertexFiles[i], "fragment.glsl")) {
             // All three go, so that nothing leaks and a later init starts afresh.
             deletePrograms();
+            d->errorMessage = QString("The shader programs could not be built (%1); see the "
+                                      "error output.")
+                                  .arg(vertexFiles[i]);
             return false;
         }
     }
@@ -87,6 +96,85 @@ bool RenderContext::init()
 bool RenderContext::isValid() const
 {
     return d->valid;
+}
+
+QString RenderContext::errorMessage() const
+{
+    return d->errorMessage;
+}
+
+void RenderContext::setMaskedCapabilities(const QStringList &names)
+{
+    d->masked = names;
+}
+
+int RenderContext::maxTextureSize() const
+{
+    return d->maxTextureSize;
+}
+
+int RenderContext::maxArrayTextureLayers() const
+{
+    return d->maxArrayTextureLayers;
+}
+
+void RenderContext::fail(const QString &message)
+{
+    d->errorMessage = message;
+    fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+bool RenderContext::checkCapabilities()
+{
+    QStringList masked = d->masked;
+    const QString fromEnvironment = QString::fromLocal8Bit(qgetenv("TARVANE_GL_MASK"));
+    masked += fromEnvironment.split(',', Qt::SkipEmptyParts);
+    auto have = [&](const char *name, bool present) {
+        return present && !masked.contains(QLatin1String(name));
+    };
+
+    if (!have("GL_2_0", GLEW_VERSION_2_0)) {
+        fail("OpenGL 2.0 features not available.");
+        return false;
+    }
+    QStringList missing;
+    const bool arrays = have("EXT_texture_array", GLEW_EXT_texture_array || GLEW_VERSION_3_0);
+    if (!arrays)
+        missing << "array textures (EXT_texture_array)";
+    // The entry points are checked too: a driver may name an extension it cannot load.
+    if (!have("ARB_sync",
+              (GLEW_ARB_sync || GLEW_VERSION_3_2) && glFenceSync && glGetSynciv && glDeleteSync))
+        missing << "sync objects (ARB_sync)";
+    if (!have("ARB_pixel_buffer_object",
+              (GLEW_ARB_pixel_buffer_object || GLEW_VERSION_2_1) && glMapBuffer && glUnmapBuffer))
+        missing << "pixel buffer objects (ARB_pixel_buffer_object)";
+    if (!have("ARB_texture_float", GLEW_ARB_texture_float || GLEW_VERSION_3_0))
+        missing << "float textures (ARB_texture_float)";
+
+    GLint vertexUnits = 0;
+    glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
+    if (!have("vertex_texture_fetch", vertexUnits >= 2))
+        missing << QString("vertex texture fetch (2 units, %1 offered)").arg(vertexUnits);
+    GLint vertexUniforms = 0;
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &vertexUniforms);
+    const int needed = UniformSkinningProgram::VERTEX_UNIFORM_COMPONENTS;
+    if (!have("vertex_uniforms", vertexUniforms >= needed))
+        missing << QString("vertex uniforms (%1 components, %2 offered)")
+                       .arg(needed)
+                       .arg(vertexUniforms);
+
+    GLint textureSize = 0;
+    GLint arrayLayers = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
+    if (arrays)
+        glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS_EXT, &arrayLayers);
+    d->maxTextureSize = textureSize;
+    d->maxArrayTextureLayers = arrayLayers;
+
+    if (missing.isEmpty())
+        return true;
+    fail(QString("The OpenGL driver lacks what the renderer needs: %1.").arg(missing.join(", ")));
+    return false;
 }
 
 RenderProgram *RenderContext::programByID(Shader id) const

@@ -6,6 +6,7 @@
 #include "render/FrameStat.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -36,9 +37,20 @@ public:
     RenderContext(const RenderContext &) = delete;
     RenderContext &operator=(const RenderContext &) = delete;
 
-    // Loads the GL entry points and links the three programs; needs a current GL context.
+    // Loads the GL entry points, checks what the renderer needs of the driver and links the
+    // three programs; needs a current GL context.
     bool init();
     bool isValid() const;
+    // Why the last init failed, in one line for the user; empty when it did not.
+    QString errorMessage() const;
+    // Treats the named capabilities as missing in the next init, as a driver without them
+    // would be: "GL_2_0", "EXT_texture_array", "ARB_sync", "ARB_pixel_buffer_object",
+    // "ARB_texture_float", "vertex_texture_fetch", "vertex_uniforms". The environment variable
+    // TARVANE_GL_MASK (names separated by commas) adds to them.
+    void setMaskedCapabilities(const QStringList &names);
+    // Driver limits read by init (0 before).
+    int maxTextureSize() const;
+    int maxArrayTextureLayers() const;
 
     RenderProgram *programByID(Shader id) const;
     void setCurrentProgram(RenderProgram *program);
@@ -83,6 +95,8 @@ public:
 
 private:
     void deletePrograms();
+    bool checkCapabilities();
+    void fail(const QString &message);
 
     std::unique_ptr<RenderContextPrivate> d;
 };

@@ -18,6 +18,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -28,21 +29,13 @@ const ShaderSymbolInfo ATTRIBUTE_NAMES[] = {
     {0, "a_position"},  {1, "a_normal"},          {2, "a_texCoords"}, {3, "a_color"},
     {4, "a_boneIndex"}, {5, "a_modelViewMatrix"}, {0, nullptr}};
 
-const ShaderSymbolInfo UNIFORM_NAMES[] = {{0, "u_modelViewMatrix"},
-                                          {1, "u_projectionMatrix"},
-                                          {2, "u_ambientLight"},
-                                          {3, "u_has_texture"},
-                                          {4, "u_material_texture"},
-                                          {5, "u_mapMaterialSlots"},
-                                          {6, "u_materialSlotMap"},
-                                          {7, "u_lightingMode"},
-                                          {8, "u_fogStart"},
-                                          {9, "u_fogEnd"},
-                                          {10, "u_fogDensity"},
-                                          {11, "u_fogColor"},
-                                          {0, nullptr}};
-
-const int SLOT_MAP_SIZE = 256;
+const ShaderSymbolInfo UNIFORM_NAMES[] = {{0, "u_modelViewMatrix"},  {1, "u_projectionMatrix"},
+                                          {2, "u_ambientLight"},     {3, "u_has_texture"},
+                                          {4, "u_material_texture"}, {5, "u_mapMaterialSlots"},
+                                          {6, "u_materialSlotMap"},  {7, "u_lightingMode"},
+                                          {8, "u_fogStart"},         {9, "u_fogEnd"},
+                                          {10, "u_fogDensity"},      {11, "u_fogColor"},
+                                          {12, "u_slotBase"},        {0, nullptr}};
 
 // Client pointers and buffer object offsets (base null) alike, without arithmetic on null.
 const void *bufferOffset(const void *base, size_t offset)
@@ -150,12 +143,29 @@ void RenderProgram::setFogParams(const FogParams &fog)
 void RenderProgram::setMaterialMap(MaterialArray *array, MaterialMap *map)
 {
     if (!map || map->count() == 0) {
+        m_mapSlots = false;
+        m_slotMap.clear();
+        m_slotArray = nullptr;
         if (m_uniforms[U_MAP_MATERIAL_SLOTS] >= 0)
             glUniform1i(m_uniforms[U_MAP_MATERIAL_SLOTS], 0);
         return;
     }
+    m_slotMap = *map;
+    m_slotArray = array;
+    m_mapSlots = true;
+    m_slotWindow = -1;
+    selectSlotWindow(0);
+    if (m_uniforms[U_MAP_MATERIAL_SLOTS] >= 0)
+        glUniform1i(m_uniforms[U_MAP_MATERIAL_SLOTS], 1);
+}
+
+void RenderProgram::selectSlotWindow(int window)
+{
+    if (!m_mapSlots || window == m_slotWindow)
+        return;
+    const unsigned first = unsigned(window) * SLOT_MAP_SIZE;
     vec3 entries[SLOT_MAP_SIZE];
-    map->fillTextureMap(array, entries, SLOT_MAP_SIZE);
+    m_slotMap.fillTextureMap(m_slotArray, entries, SLOT_MAP_SIZE, first);
     float values[SLOT_MAP_SIZE * 3];
     for (int i = 0; i < SLOT_MAP_SIZE; i++) {
         values[i * 3 + 0] = entries[i].x;
@@ -164,8 +174,9 @@ void RenderProgram::setMaterialMap(MaterialArray *array, MaterialMap *map)
     }
     if (m_uniforms[U_MATERIAL_SLOT_MAP] >= 0)
         glUniform3fv(m_uniforms[U_MATERIAL_SLOT_MAP], SLOT_MAP_SIZE, values);
-    if (m_uniforms[U_MAP_MATERIAL_SLOTS] >= 0)
-        glUniform1i(m_uniforms[U_MAP_MATERIAL_SLOTS], 1);
+    if (m_uniforms[U_SLOT_BASE] >= 0)
+        glUniform1i(m_uniforms[U_SLOT_BASE], int(first));
+    m_slotWindow = window;
 }
 
 void RenderProgram::setBoneTransforms(const BoneTransform *bones, int count)
@@ -274,49 +285,72 @@ void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *
     if (!m_meshData.pending || !array || !matrices)
         return;
 
-    QVarLengthArray<const MaterialGroup *, 64> groups;
-    QVarLengthArray<Material *, 64> materials;
+    struct Kept
+    {
+        const MaterialGroup *group;
+        // The material drawn: the one the group's slot maps to, when slots are mapped.
+        Material *material;
+        int window;
+    };
+    QVarLengthArray<Kept, 64> kept;
     for (const MaterialGroup &group : m_meshData.meshBuffer->matGroups) {
         Material *material = array->material(group.material);
         if (!material)
             continue;
-        groups.append(&group);
-        materials.append(material);
+        int window = 0;
+        if (m_mapSlots) {
+            if (Material *mapped = array->material(m_slotMap.mappingAt(group.material)))
+                material = mapped;
+            window = int(group.material / unsigned(SLOT_MAP_SIZE));
+        }
+        kept.append({&group, material, window});
     }
-    if (groups.isEmpty())
+    if (kept.isEmpty())
         return;
+    // Slots beyond the table's size are drawn window by window; most meshes have one.
+    if (m_mapSlots)
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const Kept &a, const Kept &b) { return a.window < b.window; });
     bool shared = true;
-    for (Material *material : materials)
-        shared = shared && material->texture() == materials[0]->texture();
+    for (const Kept &k : kept)
+        shared = shared && k.material->texture() == kept[0].material->texture();
 
     bool colorBound = false;
     if (shared) {
-        beginApplyMaterial(array, materials[0]);
-        for (unsigned j = 0; j < count; j++) {
-            setModelViewMatrix(matrices[j]);
-            bindColorBuffer(colorSegments, int(j), colorBound);
-            // Adjacent groups become one draw call.
-            MaterialGroup run = *groups[0];
-            for (int g = 1; g < groups.size(); g++) {
-                if (groups[g]->offset == run.offset + run.count) {
-                    run.count += groups[g]->count;
-                } else {
-                    drawMaterialGroup(run);
-                    run = *groups[g];
-                }
-            }
-            drawMaterialGroup(run);
-        }
-        endApplyMaterial(array, materials[0]);
-    } else {
-        for (int g = 0; g < groups.size(); g++) {
-            beginApplyMaterial(array, materials[g]);
+        beginApplyMaterial(array, kept[0].material);
+        for (int start = 0; start < kept.size();) {
+            int end = start;
+            while (end < kept.size() && kept[end].window == kept[start].window)
+                end++;
+            selectSlotWindow(kept[start].window);
             for (unsigned j = 0; j < count; j++) {
                 setModelViewMatrix(matrices[j]);
                 bindColorBuffer(colorSegments, int(j), colorBound);
-                drawMaterialGroup(*groups[g]);
+                // Adjacent groups become one draw call.
+                MaterialGroup run = *kept[start].group;
+                for (int g = start + 1; g < end; g++) {
+                    if (kept[g].group->offset == run.offset + run.count) {
+                        run.count += kept[g].group->count;
+                    } else {
+                        drawMaterialGroup(run);
+                        run = *kept[g].group;
+                    }
+                }
+                drawMaterialGroup(run);
             }
-            endApplyMaterial(array, materials[g]);
+            start = end;
+        }
+        endApplyMaterial(array, kept[0].material);
+    } else {
+        for (const Kept &k : kept) {
+            selectSlotWindow(k.window);
+            beginApplyMaterial(array, k.material);
+            for (unsigned j = 0; j < count; j++) {
+                setModelViewMatrix(matrices[j]);
+                bindColorBuffer(colorSegments, int(j), colorBound);
+                drawMaterialGroup(*k.group);
+            }
+            endApplyMaterial(array, k.material);
         }
     }
     if (colorBound) {

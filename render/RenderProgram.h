@@ -3,6 +3,7 @@
 
 #include "core/math/Matrix4.h"
 #include "core/math/Vectors.h"
+#include "render/MaterialMap.h"
 #include "render/MeshDataGL2.h"
 
 #include <QString>
@@ -12,7 +13,6 @@ class BoneTransform;
 class Frustum;
 class Material;
 class MaterialArray;
-class MaterialMap;
 class MeshBuffer;
 class RenderContext;
 struct BufferSegment;
@@ -34,6 +34,9 @@ public:
     };
 
     static const int MAX_BONES = 256;
+    // Entries of the vertex stage's slot table; meshes with more slots are drawn in windows of
+    // this many slots, the table holding the window of the group being drawn.
+    static const int SLOT_MAP_SIZE = 256;
 
     explicit RenderProgram(RenderContext *ctx);
     virtual ~RenderProgram();
@@ -95,7 +98,8 @@ protected:
         U_FOG_END = 9,
         U_FOG_DENSITY = 10,
         U_FOG_COLOR = 11,
-        U_MAX = 12
+        U_SLOT_BASE = 12,
+        U_MAX = 13
     };
 
     // Capability checks after linking.
@@ -132,8 +136,15 @@ protected:
     bool m_blendStateKnown = false;
     MeshBuffer *m_cube = nullptr;
     MaterialArray *m_cubeMaterials = nullptr;
+    // The slot map last set, kept to upload other windows of it and to bind the texture of
+    // the material a slot maps to.
+    MaterialMap m_slotMap;
+    MaterialArray *m_slotArray = nullptr;
+    bool m_mapSlots = false;
+    int m_slotWindow = -1;
 
 private:
+    void selectSlotWindow(int window);
     void fillCube(const vec3 corners[8]);
     void drawCube();
     void applyMaterial(Material *material);

@@ -6,7 +6,9 @@
 #include <GL/glew.h>
 
 #include <QDebug>
+#include <QHash>
 #include <QMutexLocker>
+#include <QPair>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,59 +67,93 @@ TextureUpload::~TextureUpload()
     std::free(m_pixels);
 }
 
-void TextureUpload::prepare(const QVector<Material *> &materials)
+QSize TextureUpload::layerSize(const QSize &image, int maxSize)
+{
+    const int w = std::max(1, image.width());
+    const int h = std::max(1, image.height());
+    maxSize = std::max(1, maxSize);
+    if (w <= maxSize && h <= maxSize)
+        return QSize(w, h);
+    if (w >= h)
+        return QSize(maxSize, std::max(1, int(int64_t(h) * maxSize / w)));
+    return QSize(std::max(1, int(int64_t(w) * maxSize / h)), maxSize);
+}
+
+void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, int maxLayers)
 {
     QMutexLocker lock(&m_mutex);
-    unsigned layer = 1;
+    maxLayers = std::max(1, maxLayers);
+    // The array of each layer size that is still being filled.
+    QHash<QPair<int, int>, int> openGroups;
     for (Material *material : materials) {
         if (!material)
             continue;
-        material->setSubTexture(layer);
-        unsigned added = 0;
+        QVector<QImage> frames;
         if (material->texture() == 0) {
-            for (const QImage &image : material->images()) {
-                if (image.isNull())
-                    continue;
+            for (const QImage &image : material->images())
+                if (!image.isNull())
+                    frames.append(image);
+        }
+        // A material's frames are consecutive layers of one array: the slot offsets of
+        // animated textures count on it.
+        if (frames.size() > maxLayers) {
+            qDebug("Material with %d frames: only the first %d fit in one texture array.",
+                   frames.size(), maxLayers);
+            frames.resize(maxLayers);
+        }
+        int groupIndex = -1;
+        if (!frames.isEmpty()) {
+            const QSize size = layerSize(frames[0].size(), maxSize);
+            const QPair<int, int> key(size.width(), size.height());
+            groupIndex = openGroups.value(key, -1);
+            if (groupIndex >= 0 && m_groups[groupIndex].layers.size() + frames.size() > maxLayers)
+                groupIndex = -1;
+            if (groupIndex < 0) {
+                Group group;
+                group.width = size.width();
+                group.height = size.height();
+                m_groups.append(group);
+                groupIndex = m_groups.size() - 1;
+                openGroups.insert(key, groupIndex);
+            }
+            Group &group = m_groups[groupIndex];
+            material->setSubTexture(unsigned(group.layers.size() + 1));
+            for (const QImage &image : frames) {
+                group.layers.append(m_images.size());
                 m_images.append(image);
                 m_ddsFlags.append(material->origin() == Material::FromDDS ? 1 : 0);
-                added++;
             }
         }
-        layer += added;
-        material->setSubTextureCount(added);
+        material->setSubTextureCount(unsigned(frames.size()));
         m_materials.append(material);
+        m_materialGroups.append(groupIndex);
     }
 
     m_maxWidth = 0;
     m_maxHeight = 0;
-    for (const QImage &image : m_images) {
-        m_maxWidth = std::max(m_maxWidth, image.width());
-        m_maxHeight = std::max(m_maxHeight, image.height());
-    }
-    int repeat = 1;
-    for (const QImage &image : m_images)
-        repeat =
-            std::max(repeat, std::max(m_maxWidth / image.width(), m_maxHeight / image.height()));
-    int w = m_maxWidth / repeat;
-    int h = m_maxHeight / repeat;
-    m_maxLevel = 0;
-    while (w > 1 || h > 1) {
-        w >>= 1;
-        h >>= 1;
-        m_maxLevel++;
-    }
-
     m_pixelsSize = 0;
-    const size_t layers = size_t(m_images.size());
-    for (int i = 0; i <= m_maxLevel; i++) {
-        int levelWidth = std::max(1, m_maxWidth >> i);
-        int levelHeight = std::max(1, m_maxHeight >> i);
-        size_t levelSize = size_t(levelWidth) * size_t(levelHeight) * layers * 4;
-        m_levelWidths.append(levelWidth);
-        m_levelHeights.append(levelHeight);
-        m_levelOffsets.append(m_pixelsSize);
-        m_levelSizes.append(levelSize);
-        m_pixelsSize += levelSize;
+    for (Group &group : m_groups) {
+        m_maxWidth = std::max(m_maxWidth, group.width);
+        m_maxHeight = std::max(m_maxHeight, group.height);
+        int w = group.width;
+        int h = group.height;
+        group.maxLevel = 0;
+        while (w > 1 || h > 1) {
+            w >>= 1;
+            h >>= 1;
+            group.maxLevel++;
+        }
+        const size_t layers = size_t(group.layers.size());
+        for (int i = 0; i <= group.maxLevel; i++) {
+            const int levelWidth = std::max(1, group.width >> i);
+            const int levelHeight = std::max(1, group.height >> i);
+            const size_t levelSize = size_t(levelWidth) * size_t(levelHeight) * layers * 4;
+            group.levelWidths.append(levelWidth);
+            group.levelHeights.append(levelHeight);
+            group.levelOffsets.append(m_pixelsSize);
+            group.levelSizes.append(levelSize);
+            m_pixelsSize += levelSize;
+        }
     }
 }
 
@@ -130,17 +166,23 @@ void TextureUpload::run()
     if (m_pixelsSize > 0)
         m_pixels = static_cast<uint8_t *>(std::calloc(m_pixelsSize, 1));
     if (m_pixels) {
-        for (int j = 0; j < m_images.size(); j++) {
-            const QImage &image = m_images[j];
-            if (!isSupported(image.format())) {
-                qDebug("Unsupported pixel format: %d", int(image.format()));
-                continue;
+        for (const Group &group : m_groups) {
+            for (int j = 0; j < group.layers.size(); j++) {
+                const int index = group.layers[j];
+                const QImage &image = m_images[index];
+                if (!isSupported(image.format())) {
+                    qDebug("Unsupported pixel format: %d", int(image.format()));
+                    continue;
+                }
+                QImage base = toArrayOrder(image, m_ddsFlags[index] != 0);
+                if (base.isNull())
+                    continue;
+                if (base.width() != group.width || base.height() != group.height)
+                    base = base.scaled(group.width, group.height, Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+                for (int i = 0; i <= group.maxLevel; i++)
+                    packLayer(group, i, j, base);
             }
-            const QImage base = toArrayOrder(image, m_ddsFlags[j] != 0);
-            if (base.isNull())
-                continue;
-            for (int i = 0; i <= m_maxLevel; i++)
-                packLayer(i, j, base);
         }
     }
     QMutexLocker lock(&m_mutex);
@@ -148,35 +190,21 @@ void TextureUpload::run()
     m_finishedCondition.wakeAll();
 }
 
-void TextureUpload::packLayer(int level, int layer, const QImage &base)
+void TextureUpload::packLayer(const Group &group, int level, int layer, const QImage &base)
 {
-    const int w = base.width();
-    const int h = base.height();
+    const int levelWidth = group.levelWidths[level];
+    const int levelHeight = group.levelHeights[level];
     const QImage image = level == 0 ? base
-                                    : base.scaled(std::max(1, w >> level), std::max(1, h >> level),
-                                                  Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const int levelWidth = m_levelWidths[level];
-    const int levelHeight = m_levelHeights[level];
-    const int repeatX = std::min(m_maxWidth / w, levelWidth);
-    const int repeatY = std::min(m_maxHeight / h, levelHeight);
-    const bool flip = m_ddsFlags[layer] == 0;
-    const int imageWidth = image.width();
-    const int imageHeight = image.height();
-    uint8_t *dst = m_pixels + m_levelOffsets[level] + size_t(layer) * levelWidth * levelHeight * 4;
-
-    // Clipped to the layer, so that sizes that are not powers of two stay inside it.
-    int row = 0;
-    for (int ry = 0; ry < repeatY && row < levelHeight; ry++) {
-        for (int r = 0; r < imageHeight && row < levelHeight; r++, row++) {
-            const uchar *src = image.constScanLine(flip ? imageHeight - 1 - r : r);
-            uint8_t *out = dst + size_t(row) * levelWidth * 4;
-            int column = 0;
-            for (int rx = 0; rx < repeatX && column < levelWidth; rx++) {
-                int n = std::min(imageWidth, levelWidth - column);
-                memcpy(out + size_t(column) * 4, src, size_t(n) * 4);
-                column += n;
-            }
-        }
+                                    : base.scaled(levelWidth, levelHeight, Qt::IgnoreAspectRatio,
+                                                  Qt::FastTransformation);
+    if (image.width() != levelWidth || image.height() != levelHeight)
+        return;
+    const bool flip = m_ddsFlags[group.layers[layer]] == 0;
+    uint8_t *dst = m_pixels + group.levelOffsets[level] +
+                   size_t(layer) * size_t(levelWidth) * size_t(levelHeight) * 4;
+    for (int r = 0; r < levelHeight; r++) {
+        const uchar *src = image.constScanLine(flip ? levelHeight - 1 - r : r);
+        memcpy(dst + size_t(r) * size_t(levelWidth) * 4, src, size_t(levelWidth) * 4);
     }
 }
 
@@ -193,17 +221,20 @@ void TextureUpload::waitUntilFinished()
         m_finishedCondition.wait(&m_mutex);
 }
 
-unsigned TextureUpload::createTexture(RenderContext *ctx)
+void TextureUpload::createTextures(RenderContext *ctx)
 {
-    if (!ctx || !ctx->isValid() || m_images.isEmpty() || !m_pixels)
-        return 0;
-    const int layers = m_images.size();
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    for (int i = 0; i <= m_maxLevel; i++)
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, i, GL_RGBA, m_levelWidths[i], m_levelHeights[i], layers,
-                     0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    if (!ctx || !ctx->isValid() || m_groups.isEmpty() || !m_pixels)
+        return;
+    for (Group &group : m_groups) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+        for (int i = 0; i <= group.maxLevel; i++)
+            glTexImage3D(GL_TEXTURE_2D_ARRAY, i, GL_RGBA, group.levelWidths[i],
+                         group.levelHeights[i], group.layers.size(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         nullptr);
+        group.texture = texture;
+    }
 
     glGenBuffers(1, &m_pixelBuffer);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pixelBuffer);
@@ -212,26 +243,36 @@ unsigned TextureUpload::createTexture(RenderContext *ctx)
     if (!mapped) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-        glDeleteTextures(1, &texture);
-        return 0;
+        for (Group &group : m_groups) {
+            glDeleteTextures(1, &group.texture);
+            group.texture = 0;
+        }
+        return;
     }
     memcpy(mapped, m_pixels, m_pixelsSize);
     glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
-    for (int i = 0; i <= m_maxLevel; i++)
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, i, 0, 0, 0, m_levelWidths[i], m_levelHeights[i],
-                        layers, GL_BGRA, GL_UNSIGNED_BYTE,
-                        reinterpret_cast<const void *>(uintptr_t(m_levelOffsets[i])));
+    for (const Group &group : m_groups) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, group.texture);
+        for (int i = 0; i <= group.maxLevel; i++)
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, i, 0, 0, 0, group.levelWidths[i],
+                            group.levelHeights[i], group.layers.size(), GL_BGRA, GL_UNSIGNED_BYTE,
+                            reinterpret_cast<const void *>(uintptr_t(group.levelOffsets[i])));
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, group.maxLevel);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     if (m_useFence)
         m_fence = ctx->createFence();
-
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, m_maxLevel);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    return texture;
+    // Materials that had a texture, or no image, keep what they have.
+    for (int m = 0; m < m_materials.size(); m++) {
+        const int g = m_materialGroups[m];
+        if (g >= 0)
+            m_materials[m]->setTexture(m_groups[g].texture);
+    }
 }
 
 void TextureUpload::release(RenderContext *ctx)
@@ -242,6 +283,10 @@ void TextureUpload::release(RenderContext *ctx)
     m_ddsFlags.squeeze();
     m_materials.clear();
     m_materials.squeeze();
+    m_materialGroups.clear();
+    m_materialGroups.squeeze();
+    m_groups.clear();
+    m_groups.squeeze();
     std::free(m_pixels);
     m_pixels = nullptr;
     if (ctx) {

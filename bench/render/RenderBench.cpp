@@ -119,7 +119,7 @@ void BM_DecodeTextureFiles(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeTextureFiles)->Unit(benchmark::kMillisecond);
 
-// Tiling and the CPU mipmaps of the whole array on a thread of the global pool.
+// Packing and the CPU mipmaps of the whole palette on a thread of the global pool.
 void BM_PackArrayOnWorker(benchmark::State &state)
 {
     MaterialArray array;

@@ -7,6 +7,7 @@
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/camera/Camera.h"
 #include "game/client/GameClient.h"
+#include "game/collision/CollisionResponse.h"
 #include "game/collision/CollisionWorld.h"
 #include "game/core/Game.h"
 #include "game/material/WLDMaterialPalette.h"
@@ -440,7 +441,7 @@ void CharacterActor::handleCollisions()
     CollisionWorld *world = z->collisionWorld();
     const Game *g = game();
     GameClient *client = g ? g->client() : nullptr;
-    vec3 correction;
+    CollisionResponse response;
     for (unsigned i = 0; i < found; i++) {
         RegionActor *region = terrain->regionActor(ids[i]);
         if (!region)
@@ -456,13 +457,13 @@ void CharacterActor::handleCollisions()
             continue;
         if (m_isPlayer && region->regionType() == ZonePointRegion && client)
             client->changeZone(region->zonePointID());
-        correction = correction - contact.normal * contact.penetration;
+        response.add(contact);
     }
-    if (correction.z > 0.0001f || (g && !g->hasFlag(PlayerGravity))) {
+    if (response.grounded() || (g && !g->hasFlag(PlayerGravity))) {
         state.actorData.z = 0.0f;
         m_jumping = false;
     }
-    state.position = state.position + correction;
+    state.position = state.position + response.correction();
 }
 
 void CharacterActor::interpolateState(double alpha)

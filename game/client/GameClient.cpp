@@ -388,6 +388,9 @@ void GameClient::handleZoneActorMessage(Message &message)
             CharacterActor *actor = actors->findActor(m->spawnID);
             if (actor && m->type <= MAX_SPAWN_EVENT)
                 actor->handleAppearance(CharacterActor::SpawnEventType(m->type), m->parameter);
+            else if (actor)
+                qDebug("Spawn event: %d, arg: %d for spawn: %d", int(m->type), int(m->parameter),
+                       int(m->spawnID));
         } else {
             handled = false;
         }

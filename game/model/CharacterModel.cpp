@@ -96,7 +96,8 @@ bool CharacterModel::upload(RenderContext *ctx)
         m_fence = ctx->createFence();
     } else if (m_state == Uploading) {
         const bool texturesDone = !array || array->checkUpload(ctx) == UploadComplete;
-        if (texturesDone && ctx->isFenceSignaled(m_fence)) {
+        // Without a fence (the driver gave none) there is nothing to wait for.
+        if (texturesDone && (!m_fence || ctx->isFenceSignaled(m_fence))) {
             ctx->deleteFence(m_fence);
             m_fence = nullptr;
             m_state = Uploaded;

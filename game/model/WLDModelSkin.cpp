@@ -76,11 +76,9 @@ void WLDModelSkin::draw(RenderProgram *program, const QVector<BoneTransform> &bo
     WLDMesh *mainMesh = m_model->mainMesh();
     MaterialArray *array =
         (mainMesh && mainMesh->palette()) ? mainMesh->palette()->array() : nullptr;
-    if (map) {
-        for (MaterialGroup &group : buffer->matGroups)
-            group.material = map->mappingAt(group.material);
+    // The groups keep their slots: the program draws each with the material its slot maps to.
+    if (map)
         program->setMaterialMap(array, map);
-    }
     program->beginDrawMesh(buffer, array, bones.constData(), unsigned(bones.size()));
     program->drawMesh();
     program->endDrawMesh();

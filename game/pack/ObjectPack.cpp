@@ -74,7 +74,8 @@ bool ObjectPack::upload()
             if (mesh->palette()->array()->checkUpload(ctx) != UploadComplete)
                 texturesDone = false;
         }
-        if (texturesDone && ctx->isFenceSignaled(m_fence)) {
+        // Without a fence (the driver gave none) there is nothing to wait for.
+        if (texturesDone && (!m_fence || ctx->isFenceSignaled(m_fence))) {
             m_state = Uploaded;
             ctx->deleteFence(m_fence);
             m_fence = nullptr;

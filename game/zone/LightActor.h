@@ -12,6 +12,8 @@ class LightSourceFragment;
 class LightActor : public Actor
 {
 public:
+    static constexpr ActorType Kind = Light;
+
     // A null source gives a black light of no size at the origin.
     LightActor(LightSourceFragment *source, quint16 lightID);
     ~LightActor() override;

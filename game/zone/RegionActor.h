@@ -15,6 +15,8 @@ class WLDMesh;
 class RegionActor : public Actor
 {
 public:
+    static constexpr ActorType Kind = Region;
+
     // The mesh stays the terrain's, which deletes it with the region.
     RegionActor(WLDMesh *mesh, Zone *zone);
     ~RegionActor() override;

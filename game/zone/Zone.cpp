@@ -16,11 +16,14 @@
 #include "game/world/OctreeIndex.h"
 #include "game/zone/LightActor.h"
 #include "game/zone/RegionActor.h"
+#include "game/zone/ZoneRenderValues.h"
 #include "game/zone/ZoneTerrain.h"
 #include "render/AutoCounterStat.h"
 #include "render/FogParams.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+
+#include <QSettings>
 
 namespace {
 
@@ -57,8 +60,13 @@ Zone::~Zone()
 
 bool Zone::load(QString assetDir, const ZoneInfo &info)
 {
+    return loadZone(assetDir, info, ZoneRenderValues::missing(info));
+}
+
+bool Zone::loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues)
+{
     if (m_loaded && info.zoneID != 0 && info.zoneID == m_info.zoneID) {
-        m_info = info;
+        setInfo(info, deriveValues);
         return true;
     }
     unload();
@@ -93,18 +101,29 @@ bool Zone::load(QString assetDir, const ZoneInfo &info)
     // Without the file the zone simply has no sound triggers.
     SoundTrigger::fromFile(m_soundTriggers, QString("%1/%2_sounds.eff").arg(assetDir, name));
 
-    m_info = info;
+    setInfo(info, deriveValues);
     m_loaded = true;
     emit loaded();
     return true;
+}
+
+void Zone::setInfo(const ZoneInfo &info, bool deriveValues)
+{
+    m_info = info;
+    if (deriveValues)
+        ZoneRenderValues::derive(m_info, m_terrain->bounds());
+    if (QSettings *settings = m_game->settings())
+        ZoneRenderValues::applyOverrides(m_info, *settings);
 }
 
 bool Zone::load(QString assetDir, QString zoneName)
 {
     ZoneInfo info;
     if (!info.findByName(zoneName)) {
+        // Known only by its files: every rendering value comes from the zone itself.
         info.clear();
         info.shortName = zoneName;
+        return loadZone(assetDir, info, true);
     }
     return load(assetDir, info);
 }
@@ -115,8 +134,14 @@ bool Zone::importLightSources(PFSArchive *archive)
     if (!wld)
         return false;
     quint16 lightID = 0;
-    for (LightSourceFragment &source : wld->table()->byClass<LightSourceFragment>())
-        m_lights.append(new LightActor(&source, lightID++));
+    OctreeIndex *index = m_actors->index();
+    for (LightSourceFragment &source : wld->table()->byClass<LightSourceFragment>()) {
+        auto *light = new LightActor(&source, lightID++);
+        m_lights.append(light);
+        // Found there by what they light.
+        if (index)
+            index->add(light);
+    }
     delete wld;
     return true;
 }
@@ -125,13 +150,14 @@ void Zone::unload()
 {
     if (m_loaded)
         emit unloading();
-    qDeleteAll(m_lights);
-    m_lights.clear();
     qDeleteAll(m_soundTriggers);
     m_soundTriggers.clear();
     if (m_loaded)
         m_actors->unloadActors();
+    // The index goes first: it points at the lights.
     m_actors->unload();
+    qDeleteAll(m_lights);
+    m_lights.clear();
     m_objects->unload();
     m_terrain->unload();
     delete m_wld;
@@ -164,6 +190,7 @@ void Zone::update(const GameUpdate &update)
     m_terrain->update(update);
     m_objects->update(update);
     m_actors->update(update);
+    returnFallenPlayer(character);
 
     const Frustum &frustum = m_camera->realFrustum();
     m_terrain->showVisibleRegions(frustum);
@@ -187,6 +214,21 @@ void Zone::update(const GameUpdate &update)
     m_actors->updateVisible(update);
     AutoCounterStat count(m_collisionStat, m_game->renderContext(), "Collision checks",
                           float(m_collisionChecks));
+}
+
+void Zone::returnFallenPlayer(CharacterActor *character)
+{
+    if (!m_game->hasFlag(PlayerGravity) ||
+        !(character->currentState().position.z < m_info.minimumZ))
+        return;
+    // At rest, or the fall it had would carry it through the floor again.
+    SpawnState state = character->currentState();
+    state.velocity = vec3();
+    state.actorData = vec3();
+    character->setState(state);
+    character->move(m_info.safePosition, state.heading);
+    character->setJumping(false);
+    qDebug("Player fell below %g and returns to the safe point.", double(m_info.minimumZ));
 }
 
 void Zone::draw(RenderProgram *staticProgram, RenderProgram *actorProgram)
@@ -223,6 +265,8 @@ void Zone::draw(RenderProgram *staticProgram, RenderProgram *actorProgram)
         RenderProgram *program =
             m_game->hasFlag(GPUSkinning) && actorProgram ? actorProgram : staticProgram;
         ctx->setCurrentProgram(program);
+        // Uniforms are the program's own: the skinning programs need the fog too.
+        program->setFogParams(fog);
         m_actors->draw(program);
     }
     ctx->popMatrix();

@@ -77,6 +77,13 @@ signals:
 
 private:
     bool importLightSources(PFSArchive *archive);
+    // Values are derived for catalogue rows without them and zones known only by name; a
+    // record given with its own values keeps them.
+    bool loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues);
+    // The record, with derived values when asked, then the user's from the settings.
+    void setInfo(const ZoneInfo &info, bool deriveValues);
+    // A player who fell below the zone's lowest height goes back to its safe point.
+    void returnFallenPlayer(CharacterActor *character);
 
     Game *m_game;
     ZoneInfo m_info;

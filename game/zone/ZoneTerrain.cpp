@@ -167,7 +167,9 @@ bool ZoneTerrain::upload()
         m_buffer->clearIndices();
         m_fence = ctx->createFence();
     } else if (m_state == Uploading) {
-        if (array->checkUpload(ctx) == UploadComplete && ctx->isFenceSignaled(m_fence)) {
+        // Without a fence (the driver gave none) there is nothing to wait for.
+        if (array->checkUpload(ctx) == UploadComplete &&
+            (!m_fence || ctx->isFenceSignaled(m_fence))) {
             m_state = Uploaded;
             game->clearFence(m_fence);
             qDebug("Uploaded terrain in %f.", game->currentTime() - m_uploadStart);

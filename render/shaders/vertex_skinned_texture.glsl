@@ -9,6 +9,7 @@ uniform mat4 u_modelViewMatrix;
 uniform mat4 u_projectionMatrix;
 uniform int u_mapMaterialSlots;
 uniform vec3 u_materialSlotMap[256];
+uniform int u_slotBase;
 uniform float u_fogStart;
 uniform float u_fogEnd;
 uniform float u_fogDensity;
@@ -46,8 +47,9 @@ void main()
 
     float base = a_texCoords.z - 1.0;
     if (u_mapMaterialSlots > 0) {
-        // Unassigned coordinates (0) would index slot -1.
-        vec3 m = u_materialSlotMap[int(clamp(base, 0.0, 255.0))];
+        // The table holds the window of 256 slots from u_slotBase on, the one of the group
+        // being drawn; unassigned coordinates (0) would index slot -1.
+        vec3 m = u_materialSlotMap[int(clamp(base - float(u_slotBase), 0.0, 255.0))];
         v_texCoords = vec3(a_texCoords.xy * m.xy, m.z - 1.0);
     } else {
         v_texCoords = vec3(a_texCoords.xy, base);

@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -182,55 +183,108 @@ protected:
     QVector<Material *> m_materials;
 };
 
-TEST_F(TextureUploadTest, SmallImagesRepeatAndSetTheMipmapDepth)
+TEST_F(TextureUploadTest, ImagesGroupBySizeAndOversizedOnesScaleDown)
 {
     add(makeMaterial({solidImage(256, 256, qRgb(1, 2, 3))}));
     QImage small(64, 64, QImage::Format_ARGB32);
     small.fill(qRgb(10, 20, 30));
     small.setPixel(0, 0, qRgb(200, 0, 0)); // top left
-    add(makeMaterial({small}));
+    Material *first = add(makeMaterial({small}));
     Material *used = add(makeMaterial({solidImage(512, 512, qRgb(0, 0, 0))}));
     used->setTexture(77);
+    used->setSubTexture(5);
     add(nullptr);
+    // Frames of one material stay together, the odd-sized one scaled to the first's size.
+    Material *animated =
+        add(makeMaterial({solidImage(64, 64, qRgb(0, 0, 9)), solidImage(32, 32, qRgb(0, 9, 0))}));
+    Material *wide = add(makeMaterial({solidImage(4096, 16, qRgb(7, 8, 9))}));
 
     TextureUpload task(false);
     task.prepare(m_materials);
-    EXPECT_EQ(task.maxWidth(), 256);
-    EXPECT_EQ(task.maxHeight(), 256);
-    EXPECT_EQ(task.layerCount(), 2) << "a material with a texture adds no layers";
-    EXPECT_EQ(task.materials().size(), 3);
-    EXPECT_EQ(m_materials[1]->subTexture(), 2u);
-    EXPECT_EQ(used->subTexture(), 3u);
+    EXPECT_EQ(task.layerCount(), 5) << "a material with a texture adds no layers";
+    EXPECT_EQ(task.materials().size(), 5);
+    EXPECT_EQ(used->subTexture(), 5u) << "and keeps its layer";
     EXPECT_EQ(used->subTextureCount(), 0u);
+    EXPECT_EQ(first->subTexture(), 1u);
+    EXPECT_EQ(animated->subTexture(), 2u);
+    EXPECT_EQ(animated->subTextureCount(), 2u);
+    EXPECT_EQ(wide->subTexture(), 1u);
 
-    // The small image reaches 1 × 1 at level 6.
-    ASSERT_EQ(task.maxLevel(), 6);
+    struct Expected
+    {
+        int width, height, layers, maxLevel;
+    };
+    const Expected expected[3] = {{256, 256, 1, 8}, {64, 64, 3, 6}, {2048, 8, 1, 11}};
+    ASSERT_EQ(task.groups().size(), 3);
     size_t offset = 0;
-    for (int i = 0; i <= 6; i++) {
-        EXPECT_EQ(task.levelWidths()[i], 256 >> i);
-        EXPECT_EQ(task.levelHeights()[i], 256 >> i);
-        EXPECT_EQ(task.levelOffsets()[i], offset);
-        EXPECT_EQ(task.levelSizes()[i], size_t(256 >> i) * size_t(256 >> i) * 2 * 4);
-        offset += task.levelSizes()[i];
+    for (int g = 0; g < 3; g++) {
+        SCOPED_TRACE(g);
+        const TextureUpload::Group &group = task.groups()[g];
+        EXPECT_EQ(group.width, expected[g].width);
+        EXPECT_EQ(group.height, expected[g].height);
+        EXPECT_EQ(group.layers.size(), expected[g].layers);
+        ASSERT_EQ(group.maxLevel, expected[g].maxLevel);
+        for (int i = 0; i <= group.maxLevel; i++) {
+            EXPECT_EQ(group.levelWidths[i], std::max(1, expected[g].width >> i));
+            EXPECT_EQ(group.levelHeights[i], std::max(1, expected[g].height >> i));
+            EXPECT_EQ(group.levelOffsets[i], offset);
+            EXPECT_EQ(group.levelSizes[i], size_t(group.levelWidths[i]) *
+                                               size_t(group.levelHeights[i]) *
+                                               size_t(expected[g].layers) * 4);
+            offset += group.levelSizes[i];
+        }
     }
-    EXPECT_EQ(task.pixelsSize(), offset);
+    EXPECT_EQ(task.pixelsSize(), offset) << "memory follows the images, not the largest one";
+    EXPECT_EQ(task.maxWidth(), 2048);
 
     task.run();
     ASSERT_TRUE(task.isFinished());
-    const uint8_t *layer = task.pixels() + size_t(256) * 256 * 4;
-    // Bottom row first: the image's top-left pixel lands in row 63 of each repetition.
-    for (int ry = 0; ry < 4; ry++) {
-        for (int rx = 0; rx < 4; rx++) {
-            const uint8_t *p = layer + (size_t(ry * 64 + 63) * 256 + rx * 64) * 4;
-            EXPECT_EQ(Rgba({p[0], p[1], p[2], p[3]}), Rgba({0, 0, 200, 255}));
-            p = layer + (size_t(ry * 64) * 256 + rx * 64) * 4;
-            EXPECT_EQ(Rgba({p[0], p[1], p[2], p[3]}), Rgba({30, 20, 10, 255}));
-        }
-    }
-    // The last level is 4 × 4 per layer; the small image is 1 × 1 there, repeated 4 × 4.
-    const uint8_t *last = task.pixels() + task.levelOffsets()[6] + 4 * 4 * 4;
-    for (int i = 0; i < 16; i++)
-        EXPECT_EQ(last[i * 4 + 3], 255) << i;
+    const TextureUpload::Group &group = task.groups()[1];
+    auto at = [&](const TextureUpload::Group &g, int level, int layer, int x, int y) {
+        const uint8_t *p = task.pixels() + g.levelOffsets[level] +
+                           (size_t(layer) * g.levelWidths[level] * g.levelHeights[level] +
+                            size_t(y) * g.levelWidths[level] + x) *
+                               4;
+        return Rgba({p[0], p[1], p[2], p[3]});
+    };
+    // Bottom row first: the image's top-left pixel lands in the layer's last row.
+    EXPECT_EQ(at(group, 0, 0, 0, 63), Rgba({0, 0, 200, 255}));
+    EXPECT_EQ(at(group, 0, 0, 1, 0), Rgba({30, 20, 10, 255}));
+    EXPECT_EQ(at(group, 0, 2, 63, 63), Rgba({0, 9, 0, 255})) << "the scaled second frame";
+    EXPECT_EQ(at(group, 6, 1, 0, 0), Rgba({9, 0, 0, 255})) << "the 1 x 1 level";
+    EXPECT_EQ(at(task.groups()[2], 0, 0, 2047, 7), Rgba({9, 8, 7, 255}));
+    EXPECT_EQ(at(task.groups()[2], 11, 0, 0, 0), Rgba({9, 8, 7, 255}));
+}
+
+TEST_F(TextureUploadTest, ArraysSplitAtTheDriversLayerLimit)
+{
+    for (int i = 0; i < 3; i++)
+        add(makeMaterial({solidImage(8, 8, qRgb(i, 0, 0))}));
+    // Two frames do not fit beside the third material: they open another array.
+    Material *animated =
+        add(makeMaterial({solidImage(8, 8, qRgb(0, 1, 0)), solidImage(8, 8, qRgb(0, 2, 0))}));
+    TextureUpload task(false);
+    task.prepare(m_materials, TextureUpload::MAX_LAYER_SIZE, 3);
+    ASSERT_EQ(task.groups().size(), 2);
+    EXPECT_EQ(task.groups()[0].layers.size(), 3);
+    EXPECT_EQ(task.groups()[1].layers.size(), 2);
+    EXPECT_EQ(animated->subTexture(), 1u);
+    EXPECT_EQ(animated->subTextureCount(), 2u);
+}
+
+TEST(TextureUploadLayerTest, OversizedImagesKeepTheirShapeWithinTheBound)
+{
+    struct Case
+    {
+        QSize image, layer;
+    };
+    const Case cases[] = {
+        {{64, 32}, {64, 32}},    {{2048, 2048}, {2048, 2048}}, {{8192, 8192}, {2048, 2048}},
+        {{16384, 4}, {2048, 1}}, {{100, 4100}, {49, 2048}},    {{0, 0}, {1, 1}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextureUpload::layerSize(c.image), c.layer)
+            << c.image.width() << " x " << c.image.height();
 }
 
 TEST_F(TextureUploadTest, DDSLayersKeepTheirRowsAndGetArrayByteOrder)
@@ -256,6 +310,7 @@ TEST_F(TextureUploadTest, DDSLayersKeepTheirRowsAndGetArrayByteOrder)
     TextureUpload task(false);
     task.prepare(m_materials);
     task.run();
+    ASSERT_EQ(task.groups().size(), 1) << "one size, one array";
     auto at = [&](int layer, int x, int y) {
         const uint8_t *p = task.pixels() + (size_t(layer) * 32 + y * 4 + x) * 4;
         return Rgba({p[0], p[1], p[2], p[3]});
@@ -278,15 +333,16 @@ TEST(MaterialArrayTest, SlotTableAndArrayInfo)
     EXPECT_EQ(array.material(1), nullptr);
     EXPECT_EQ(array.material(99), nullptr);
 
+    array.setMaterial(4, makeMaterial({solidImage(4096, 8, 0)}));
     int maxWidth = 0, maxHeight = 0;
-    unsigned arrayBytes = 0, imageBytes = 0;
+    uint64_t arrayBytes = 0, imageBytes = 0;
     array.textureArrayInfo(maxWidth, maxHeight, arrayBytes, imageBytes);
-    EXPECT_EQ(maxWidth, 256);
+    EXPECT_EQ(maxWidth, 2048);
     EXPECT_EQ(maxHeight, 256);
-    EXPECT_EQ(arrayBytes, 256u * 256u * 3u * 4u);
-    EXPECT_EQ(imageBytes, 256u * 256u * 4u + 2u * 64u * 64u * 4u);
+    EXPECT_EQ(arrayBytes, 256u * 256u * 4u + 2u * 64u * 64u * 4u + 2048u * 4u * 4u);
+    EXPECT_EQ(imageBytes, 256u * 256u * 4u + 2u * 64u * 64u * 4u + 4096u * 8u * 4u);
 
-    // Before the upload the layer size is unknown and nothing is scaled.
+    // Layers hold their images whole: nothing is scaled.
     MaterialMap map;
     map.resize(3);
     map.setMappingAt(1, 3);
@@ -326,20 +382,22 @@ TEST_F(MaterialArrayGLTest, UploadRunsFromIdleToCompleteWithAndWithoutFence)
         EXPECT_TRUE(useFence || !waited);
         const unsigned texture = array.material(0)->texture();
         EXPECT_NE(texture, 0u);
-        EXPECT_EQ(array.material(1)->texture(), texture);
+        const unsigned smallTexture = array.material(1)->texture();
+        EXPECT_NE(smallTexture, 0u);
+        EXPECT_NE(smallTexture, texture) << "another size, another array";
 
-        // Every level came from the CPU; the small image's slot entry scales by a quarter.
-        glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+        // Every level came from the CPU, down to 1 x 1.
+        glBindTexture(GL_TEXTURE_2D_ARRAY, smallTexture);
         GLint maxLevel = 0, width = 0, layers = 0;
         glGetTexParameteriv(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, &maxLevel);
         glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 6, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_DEPTH, &layers);
         EXPECT_EQ(maxLevel, 6);
-        EXPECT_EQ(width, 4);
-        EXPECT_EQ(layers, 2);
-        QVector<uint8_t> level(4 * 4 * 2 * 4);
+        EXPECT_EQ(width, 1);
+        EXPECT_EQ(layers, 1);
+        QVector<uint8_t> level(4);
         glGetTexImage(GL_TEXTURE_2D_ARRAY, 6, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-        EXPECT_EQ(Rgba({level[64], level[65], level[66], level[67]}), Rgba({4, 5, 6, 255}));
+        EXPECT_EQ(Rgba({level[0], level[1], level[2], level[3]}), Rgba({4, 5, 6, 255}));
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
         MaterialMap map;
@@ -347,16 +405,51 @@ TEST_F(MaterialArrayGLTest, UploadRunsFromIdleToCompleteWithAndWithoutFence)
         map.setOffsetAt(1, 5);
         vec3 entries[2];
         map.fillTextureMap(&array, entries, 2);
-        EXPECT_EQ(entries[1].x, 0.25f);
-        EXPECT_EQ(entries[1].y, 0.25f);
-        EXPECT_EQ(entries[1].z, 2.0f + 5.0f);
+        EXPECT_EQ(entries[1].x, 1.0f);
+        EXPECT_EQ(entries[1].y, 1.0f);
+        EXPECT_EQ(entries[1].z, 1.0f + 5.0f);
 
         array.uploadArray(m_ctx.get(), useFence);
         EXPECT_EQ(array.state(), UploadComplete) << "only an idle array starts an upload";
         array.clear(m_ctx.get());
         EXPECT_EQ(array.state(), UploadIdle);
         EXPECT_FALSE(glIsTexture(texture));
+        EXPECT_FALSE(glIsTexture(smallTexture));
     }
+}
+
+TEST_F(MaterialArrayGLTest, AnOversizedImageLeavesTheOthersMemoryAlone)
+{
+    MaterialArray array;
+    for (unsigned i = 0; i < 10; i++)
+        array.setMaterial(i, makeMaterial({solidImage(16, 16, qRgb(int(i) * 20, 0, 0))}));
+    // Above the layer bound: scaled down, and alone in its array.
+    array.setMaterial(10, makeMaterial({solidImage(4096, 1024, qRgb(0, 0, 255))}));
+    completeUpload(array);
+
+    auto textureBytes = [](unsigned texture, int &width, int &layers) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+        int height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_DEPTH, &layers);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        return uint64_t(width) * uint64_t(height) * uint64_t(layers) * 4;
+    };
+    const unsigned small = array.material(0)->texture();
+    const unsigned large = array.material(10)->texture();
+    ASSERT_NE(small, 0u);
+    ASSERT_NE(large, 0u);
+    ASSERT_NE(small, large);
+    for (unsigned i = 1; i < 10; i++)
+        EXPECT_EQ(array.material(i)->texture(), small);
+    int width = 0, layers = 0;
+    EXPECT_EQ(textureBytes(small, width, layers), 16u * 16u * 10u * 4u);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(layers, 10);
+    EXPECT_EQ(textureBytes(large, width, layers), 2048u * 512u * 4u);
+    EXPECT_EQ(width, 2048);
+    array.clear(m_ctx.get());
 }
 
 // Holds every thread of the global pool until released.

@@ -87,9 +87,10 @@ TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
     MeshBuffer buffer;
     addQuad(buffer, 0, 0, SIZE, SIZE, -1, 1, 1, 0, 1);
     buffer.updateTexCoords(&array, buffer.matGroups.constData(), 1, 0, false);
-    EXPECT_EQ(buffer.vertices[2].texCoords.x, 0.25f);
-    EXPECT_EQ(buffer.vertices[2].texCoords.y, 0.125f);
-    EXPECT_EQ(buffer.vertices[2].texCoords.z, 3.0f);
+    // The image fills the first layer of the 64 x 32 array: no scaling.
+    EXPECT_EQ(buffer.vertices[2].texCoords.x, 1.0f);
+    EXPECT_EQ(buffer.vertices[2].texCoords.y, 1.0f);
+    EXPECT_EQ(buffer.vertices[2].texCoords.z, 1.0f);
 
     buffer.upload(m_ctx.get());
     EXPECT_TRUE(buffer.uploaded);

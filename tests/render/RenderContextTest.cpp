@@ -149,6 +149,49 @@ TEST_F(RenderContextGLTest, InitLinksThreeProgramsAndMakesTheBuiltInStatistics)
     EXPECT_EQ(cull, GL_BACK);
 }
 
+TEST_F(RenderContextGLTest, ADriverLackingCapabilitiesIsRefusedWithOneMessage)
+{
+    EXPECT_TRUE(m_ctx->errorMessage().isEmpty());
+    EXPECT_GE(m_ctx->maxTextureSize(), 2048);
+    EXPECT_GE(m_ctx->maxArrayTextureLayers(), 64);
+
+    struct Case
+    {
+        QStringList masked;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {{"ARB_sync"}, {"sync objects (ARB_sync)"}},
+        {{"EXT_texture_array", "ARB_pixel_buffer_object"},
+         {"array textures (EXT_texture_array)", "pixel buffer objects (ARB_pixel_buffer_object)"}},
+        {{"ARB_texture_float", "vertex_texture_fetch", "vertex_uniforms"},
+         {"float textures (ARB_texture_float)", "vertex texture fetch", "vertex uniforms ("}},
+        {{"GL_2_0"}, {"OpenGL 2.0 features not available."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.masked.join(", ").toStdString());
+        RenderContext ctx;
+        ctx.setMaskedCapabilities(c.masked);
+        EXPECT_FALSE(ctx.init());
+        EXPECT_FALSE(ctx.isValid());
+        EXPECT_EQ(ctx.programByID(RenderContext::BasicShader), nullptr);
+        EXPECT_FALSE(ctx.beginFrame(vec4(0, 0, 0, 1)));
+        const QString message = ctx.errorMessage();
+        EXPECT_FALSE(message.contains('\n')) << "one line";
+        for (const QString &name : c.named)
+            EXPECT_TRUE(message.contains(name)) << message.toStdString();
+        // What is not masked is not named.
+        if (!c.masked.contains("ARB_sync")) {
+            EXPECT_FALSE(message.contains("ARB_sync")) << message.toStdString();
+        }
+
+        // Lifting the mask lets a later init succeed.
+        ctx.setMaskedCapabilities({});
+        EXPECT_TRUE(ctx.init());
+        EXPECT_TRUE(ctx.errorMessage().isEmpty());
+    }
+}
+
 TEST_F(RenderContextGLTest, FramesSumDrawCallsIntoTheirStatistics)
 {
     MaterialArray array;

@@ -60,7 +60,7 @@ protected:
     RenderProgram *basic() { return m_ctx->programByID(RenderContext::BasicShader); }
 };
 
-TEST_F(RenderProgramTest, LayersRepeatSmallImagesAndMixBitmapsWithDDS)
+TEST_F(RenderProgramTest, ImagesOfEachSizeDrawUprightAndMixBitmapsWithDDS)
 {
     MaterialArray array;
     QImage gradient(64, 64, QImage::Format_ARGB32);
@@ -84,7 +84,7 @@ TEST_F(RenderProgramTest, LayersRepeatSmallImagesAndMixBitmapsWithDDS)
 
     completeUpload(array);
     EXPECT_EQ(array.maxWidth(), 64);
-    EXPECT_EQ(array.material(2)->subTexture(), 3u);
+    EXPECT_EQ(array.material(2)->subTexture(), 1u) << "first layer of its own array";
 
     // Texture coordinates counted in repetitions of each image across the screen.
     const float repetitions[3] = {1, 4, 8};
@@ -137,7 +137,7 @@ TEST_F(RenderProgramTest, SlotTableScalesAndOffsetsLayers)
     const Case cases[] = {
         {0, 0, {0, 255, 0, 255}, 10, 10},
         {0, 1, {0, 0, 255, 255}, 10, 10},
-        // Scaled by 16 / 64, the small image spans the screen once per layer repetition.
+        // The small image, in an array of its own, repeats four times across the screen.
         {1, 0, {5 * 16, 0, (15 - 7) * 16, 255}, 5, 7},
         {1, 0, {9 * 16, 0, (15 - 12) * 16, 255}, 16 + 9, 32 + 12},
     };
@@ -166,6 +166,84 @@ TEST_F(RenderProgramTest, SlotTableScalesAndOffsetsLayers)
     program->endDrawMesh();
     m_ctx->endFrame();
     EXPECT_TRUE(colourNear(pixel(10, 10), {0, 255, 0, 255}));
+    array.clear(m_ctx.get());
+}
+
+// Colour of material i in the palette of many: distinct for every i below 1000.
+QRgb slotColour(unsigned i)
+{
+    return qRgb(int(i % 10) * 25, int(i / 10 % 10) * 25, int(i / 100) * 25 + 5);
+}
+
+TEST_F(RenderProgramTest, EverySlotOfAPaletteOfManyDrawsItsOwnTexture)
+{
+    // 320 materials: a 20 x 16 grid of cells, 3 x 4 pixels each; slot i draws material i.
+    const unsigned count = 320;
+    MaterialArray array;
+    for (unsigned i = 0; i < count; i++)
+        array.setMaterial(i, makeMaterial({solidImage(4, 4, slotColour(i))}));
+    completeUpload(array);
+    MeshBuffer buffer;
+    for (unsigned i = 0; i < count; i++) {
+        const float x = float(i % 20) * 3;
+        const float y = float(i / 20) * 4;
+        addQuad(buffer, x, y, x + 3, y + 4, -1, 1, 1, 0, i);
+    }
+    buffer.updateTexCoords(&array, buffer.matGroups.constData(), count, 0, true);
+    buffer.upload(m_ctx.get());
+    MaterialMap identity;
+    identity.resize(count);
+    const BoneTransform bone = BoneTransform::identity();
+
+    const RenderContext::Shader shaders[3] = {RenderContext::BasicShader,
+                                              RenderContext::SkinningUniformShader,
+                                              RenderContext::SkinningTextureShader};
+    for (RenderContext::Shader shader : shaders) {
+        SCOPED_TRACE(shader);
+        RenderProgram *program = m_ctx->programByID(shader);
+        const bool skinned = shader != RenderContext::BasicShader;
+        ASSERT_TRUE(m_ctx->beginFrame(vec4(0, 0, 0, 1)));
+        m_ctx->setCurrentProgram(program);
+        program->setMaterialMap(&array, &identity);
+        program->beginDrawMesh(&buffer, &array, skinned ? &bone : nullptr, skinned ? 1 : 0);
+        program->drawMesh();
+        program->endDrawMesh();
+        program->setMaterialMap(nullptr, nullptr);
+        m_ctx->endFrame();
+        glFinish();
+        for (unsigned i = 0; i < count; i++) {
+            ASSERT_TRUE(
+                colourNear(pixel(int(i % 20) * 3 + 1, int(i / 20) * 4 + 2), rgba(slotColour(i))))
+                << "slot " << i;
+        }
+    }
+
+    // A slot beyond the first window mapped to a material of another size, so of another
+    // array, and one mapped with a frame offset: both draw the material they map to.
+    array.clear(m_ctx.get());
+    for (unsigned i = 0; i < count; i++)
+        array.setMaterial(i, makeMaterial({solidImage(4, 4, slotColour(i))}));
+    array.setMaterial(count, makeMaterial({solidImage(8, 8, qRgb(255, 255, 0))}));
+    array.setMaterial(count + 1, makeMaterial({solidImage(4, 4, qRgb(1, 1, 1)),
+                                               solidImage(4, 4, qRgb(0, 255, 255))}));
+    completeUpload(array);
+    MaterialMap map;
+    map.resize(count + 2);
+    map.setMappingAt(300, count);
+    map.setMappingAt(5, count + 1);
+    map.setOffsetAt(5, 1);
+    RenderProgram *program = basic();
+    ASSERT_TRUE(m_ctx->beginFrame(vec4(0, 0, 0, 1)));
+    program->setMaterialMap(&array, &map);
+    program->beginDrawMesh(&buffer, &array, nullptr, 0);
+    program->drawMesh();
+    program->endDrawMesh();
+    m_ctx->endFrame();
+    EXPECT_TRUE(colourNear(pixel(1, 15 * 4 + 2), {255, 255, 0, 255}));
+    EXPECT_TRUE(colourNear(pixel(5 * 3 + 1, 2), {0, 255, 255, 255}));
+    EXPECT_TRUE(colourNear(pixel(4 * 3 + 1, 2), rgba(slotColour(4))));
+    EXPECT_TRUE(colourNear(pixel(19 * 3 + 1, 15 * 4 + 2), rgba(slotColour(319))));
+    buffer.clear(m_ctx.get());
     array.clear(m_ctx.get());
 }
 

@@ -165,6 +165,23 @@ TEST_F(SceneViewportTest, WithoutARenderContextNothingIsDrawnButInputStillArrive
     EXPECT_EQ(m_scene->events, QVector<QEvent::Type>({QEvent::KeyRelease}));
 }
 
+TEST_F(SceneViewportTest, ADriverLackingSyncObjectsShowsWhyOnScreen)
+{
+    m_context->setMaskedCapabilities({"ARB_sync"});
+    SHOW_OR_SKIP();
+    EXPECT_FALSE(m_context->isValid());
+    EXPECT_TRUE(m_context->errorMessage().contains("ARB_sync"));
+    EXPECT_EQ(m_scene->inits, 0);
+    // The message is painted in white over black.
+    const QImage image = m_viewport->grabFrameBuffer();
+    int light = 0;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++)
+            light += qGray(image.pixel(x, y)) > 128 ? 1 : 0;
+    EXPECT_GT(light, 100);
+    EXPECT_EQ(m_scene->draws, 0);
+}
+
 TEST_F(SceneViewportTest, RepaintsContinuouslyOnlyWhileAnimating)
 {
     SHOW_OR_SKIP();

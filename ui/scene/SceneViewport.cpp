@@ -144,8 +144,10 @@ void SceneViewport::resizeGL(int w, int h)
 
 void SceneViewport::paintEvent(QPaintEvent *)
 {
-    if (!m_renderContext->isValid())
+    if (!m_renderContext->isValid()) {
+        paintInitError();
         return;
+    }
     m_pacer.frameStarted(m_clock.nsecsElapsed());
     // This frame answers every request so far; the next one is paced from it.
     m_frameTimer->stop();
@@ -169,6 +171,23 @@ void SceneViewport::showEvent(QShowEvent *e)
     QGLWidget::showEvent(e);
     if (m_animation)
         requestFrame();
+}
+
+// The user sees why nothing is drawn, not only the error output.
+void SceneViewport::paintInitError()
+{
+    const QString message = m_renderContext->errorMessage();
+    if (message.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    QFont font;
+    font.setPointSize(14);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    painter.drawText(QRectF(rect()).adjusted(20, 20, -20, -20), message, option);
 }
 
 void SceneViewport::paintStats(QPainter &painter)

@@ -74,6 +74,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
 
 private:
+    void paintInitError();
     void paintStats(QPainter &painter);
     void paintTextElements(QPainter &painter);
 

@@ -38,7 +38,7 @@ WldMaterialWriter::Material material(const QString &name)
     return m;
 }
 
-bool writeCharacters(const QString &path)
+bool writeCharacters(const QString &path, const QString &zone = ZONE)
 {
     CharacterArchiveWriter writer;
     writer.addTexture("skin.bmp", TextureWriter::solidBmp(4, 4, qRgb(200, 150, 120)));
@@ -87,7 +87,19 @@ bool writeCharacters(const QString &path)
         female.animations.append(animation);
     }
     writer.addCharacter(female);
-    return writer.writeArchive(path, QString("%1_chr.wld").arg(ZONE));
+    return writer.writeArchive(path, QString("%1_chr.wld").arg(zone));
+}
+
+ZoneArchiveWriter::Region quad(const vec3 corners[4])
+{
+    ZoneArchiveWriter::Region region;
+    region.center = (corners[0] + corners[2]) * 0.5f;
+    for (int i = 0; i < 4; i++)
+        region.vertices.append(corners[i] - region.center);
+    region.texCoords = {vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)};
+    // Wound as the kit's floors are.
+    region.indices = {0, 2, 1, 0, 3, 2};
+    return region;
 }
 
 } // namespace
@@ -125,6 +137,38 @@ bool write(const QString &assetDir)
     zone.setRegionTree(ZoneArchiveWriter::stripTree(3, 0.0f, 10.0f));
     return zone.writeFile(assetDir) &&
            writeCharacters(QString("%1/%2_chr.s3d").arg(assetDir, ZONE));
+}
+
+bool writeSlopes(const QString &assetDir)
+{
+    ZoneArchiveWriter zone(SLOPES);
+    ZoneArchiveWriter::Material stone;
+    stone.name = "STONE";
+    stone.textures.append(TextureWriter::solidBmp(4, 4, qRgb(120, 120, 120)));
+    zone.addMaterial(stone);
+
+    ZoneArchiveWriter::Region floor = ZoneArchiveWriter::floorRegion(0, 0, 10, 20, 0);
+    floor.visibleRegions = {1, 2};
+    zone.addRegion(floor);
+
+    const vec3 face[4] = {vec3(10, 0, 0), vec3(STEEP_TOP.x, 0, STEEP_TOP.z),
+                          vec3(STEEP_TOP.x, 10, STEEP_TOP.z), vec3(10, 10, 0)};
+    const vec3 ramp[4] = {vec3(10, 10, 0), vec3(RAMP_TOP.x, 10, RAMP_TOP.z),
+                          vec3(RAMP_TOP.x, 20, RAMP_TOP.z), vec3(10, 20, 0)};
+    ZoneArchiveWriter::Region slopes = quad(face);
+    const ZoneArchiveWriter::Region rampRegion = quad(ramp);
+    // One region holding both: the ramp's vertices follow the face's.
+    const vec3 shift = rampRegion.center - slopes.center;
+    for (const vec3 &v : rampRegion.vertices)
+        slopes.vertices.append(v + shift);
+    slopes.texCoords += rampRegion.texCoords;
+    for (quint16 i : rampRegion.indices)
+        slopes.indices.append(quint16(i + 4));
+    slopes.visibleRegions = {1, 2};
+    zone.addRegion(slopes);
+    zone.setRegionTree(ZoneArchiveWriter::stripTree(2, 0.0f, 10.0f));
+    return zone.writeFile(assetDir) &&
+           writeCharacters(QString("%1/%2_chr.s3d").arg(assetDir, SLOPES), SLOPES);
 }
 
 bool writeEquipment(const QString &assetDir)

@@ -36,6 +36,15 @@ bool write(const QString &assetDir);
 // "<assetDir>/gequip.s3d" with the held item IT15.
 bool writeEquipment(const QString &assetDir);
 
+// A zone of two regions along x with the same human: region 1 has the floor at height 0 for
+// 0 <= x < 10 and 0 <= y <= 20 (west of x = 0 there is no floor); region 2, from x = 10 on,
+// holds for y <= 10 a face rising 76 degrees to STEEP_TOP and for y >= 10 a ramp rising 22
+// degrees to RAMP_TOP.
+const char *const SLOPES = "slopes";
+const vec3 STEEP_TOP(13.0f, 0.0f, 12.0f);
+const vec3 RAMP_TOP(20.0f, 0.0f, 4.0f);
+bool writeSlopes(const QString &assetDir);
+
 // A human of that type at the position.
 SpawnInfo spawn(unsigned spawnID, unsigned spawnType, const vec3 &position);
 

@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -30,6 +31,7 @@ namespace {
 using CharacterArena::spawn;
 
 const float REST = CharacterArena::CAPSULE_HEIGHT * 0.5f;
+const float PITCH = 45.0f;
 
 class CharacterRenderTest : public testing::Test
 {
@@ -138,6 +140,62 @@ TEST_F(CharacterRenderTest, FrameFindsCharactersThroughVisibleRegions)
     zone->draw(program, program);
     EXPECT_EQ(stat("Characters"), float(visible.size()));
     ctx->endFrame();
+}
+
+// Fog from 0 to 1 unit in pure red: every character pixel is fog, whatever skins it.
+TEST_F(CharacterRenderTest, CharactersAreFoggedInEverySkinningMode)
+{
+    QSettings *s = game->settings();
+    for (const char *key : {"fogStart", "fogEnd", "fogRed"})
+        s->setValue(QString("%1/%2").arg(CharacterArena::ZONE, key), key[3] == 'S' ? 0 : 1);
+    s->setValue(QString("%1/fogGreen").arg(CharacterArena::ZONE), 0);
+    s->setValue(QString("%1/fogBlue").arg(CharacterArena::ZONE), 0);
+    ASSERT_TRUE(zone->load(assets.path(), QString(CharacterArena::ZONE)));
+    ASSERT_EQ(zone->info().fogEnd, 1.0f);
+    enterPlayer(vec3(5, 10, REST), 0.0f);
+    zone->camera()->setCameraDistance(6.0f);
+    zone->camera()->setLookPitch(PITCH);
+    for (GameFlags flag : {ShowTerrain, ShowObjects, ShowSky})
+        game->setFlag(flag, false);
+    game->setFlag(ShowFog, true);
+
+    struct Case
+    {
+        const char *name;
+        bool gpu;
+        RenderContext::Shader shader;
+    };
+    const Case cases[] = {{"CPU", false, RenderContext::BasicShader},
+                          {"uniforms", true, RenderContext::SkinningUniformShader},
+                          {"texture", true, RenderContext::SkinningTextureShader}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        game->setFlag(GPUSkinning, c.gpu);
+        RenderProgram *actorProgram = ctx->programByID(c.shader);
+        QElapsedTimer waited;
+        waited.start();
+        int fogged = 0, other = 0;
+        do {
+            frame();
+            ctx->matrix(RenderContext::Projection) = zone->camera()->frustum().projection();
+            ASSERT_TRUE(ctx->beginFrame(vec4(0, 0, 0, 1)));
+            zone->draw(program, actorProgram);
+            ctx->endFrame();
+            glFinish();
+            QVector<uint8_t> image(64 * 48 * 4);
+            glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+            fogged = other = 0;
+            for (int i = 0; i < 64 * 48; i++) {
+                const uint8_t *p = &image[i * 4];
+                if (p[0] == 255 && p[1] == 0 && p[2] == 0)
+                    fogged++;
+                else if (p[0] || p[1] || p[2])
+                    other++;
+            }
+        } while (fogged + other == 0 && waited.elapsed() < 60000);
+        EXPECT_GT(fogged, 0);
+        EXPECT_EQ(other, 0) << "unfogged character pixels";
+    }
 }
 
 TEST_F(CharacterRenderTest, PlayerIsHiddenInFirstPersonAndItsCapsuleShownOnRequest)

@@ -281,6 +281,16 @@ TEST_F(InZoneTest, SpawnMessagesChangeTheZoneCharacters)
     appearance.parameter = CharacterActor::Appearance110;
     rig.deliver(appearance);
     EXPECT_EQ(npc->appearance(), int(CharacterActor::Appearance110));
+    {
+        // A type beyond the actor's events still leaves its line.
+        DebugCapture capture;
+        appearance.type = 16;
+        appearance.parameter = 3;
+        rig.deliver(appearance);
+        EXPECT_TRUE(capture.messages().contains("Spawn event: 16, arg: 3 for spawn: 77"))
+            << capture.messages().join('\n').toStdString();
+        EXPECT_EQ(npc->appearance(), int(CharacterActor::Appearance110));
+    }
 
     DeleteSpawnMessage remove;
     remove.spawnID = 77;

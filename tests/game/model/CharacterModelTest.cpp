@@ -217,7 +217,8 @@ TEST(CharacterModelTest, UploadsEveryMeshIntoOneBufferWithoutBlocking)
     EXPECT_EQ(model.fence(), nullptr);
     EXPECT_EQ(model.buffer(), buffer);
 
-    // Skin 1 draws the main mesh and its own head, with the groups' materials mapped.
+    // Skin 1 draws the main mesh and its own head; the groups keep their slots, which the
+    // program maps to materials itself.
     RenderProgram *program = ctx.programByID(RenderContext::BasicShader);
     ASSERT_NE(program, nullptr);
     ctx.setCurrentProgram(program);
@@ -226,7 +227,7 @@ TEST(CharacterModelTest, UploadsEveryMeshIntoOneBufferWithoutBlocking)
     map.setMappingAt(0, 1);
     model.skin(1)->draw(program, {}, &map);
     ASSERT_EQ(buffer->matGroups.size(), 2);
-    EXPECT_EQ(buffer->matGroups[0].material, 1u);
+    EXPECT_EQ(buffer->matGroups[0].material, 0u);
     EXPECT_EQ(buffer->matGroups[1].id, 1u);
     EXPECT_EQ(buffer->matGroups[1].offset, 6u);
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -49,11 +50,14 @@ protected:
         return ok;
     }
 
-    // Everything in the zone's index.
+    // Everything in the zone's index but the zone's lights.
     QVector<Actor *> indexed() const
     {
         QVector<Actor *> found;
         zone->actors()->index()->findVisible(Frustum(), collect, &found, false);
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [](Actor *a) { return a->type() == Actor::Light; }),
+                    found.end());
         return found;
     }
 

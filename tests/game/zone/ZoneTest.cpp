@@ -2,18 +2,25 @@
 #include "TestZone.h"
 
 #include "core/sound/SoundTrigger.h"
+#include "game/actors/ZoneActors.h"
 #include "game/collision/CollisionWorld.h"
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
+#include "game/world/OctreeIndex.h"
 #include "game/zone/LightActor.h"
+#include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
+#include "tools/assetkit/TextureWriter.h"
 
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -91,6 +98,34 @@ TEST_F(ZoneTest, LightsKeepTheirPositionInTheFile)
     EXPECT_TRUE(vecNear(third->params().color, vec3(0.75f, 0.5f, 1.0f)));
     EXPECT_TRUE(vecNear(third->boundsAA().low, vec3(21, 1, 0)));
     EXPECT_TRUE(vecNear(third->boundsAA().high, vec3(29, 9, 8)));
+    EXPECT_EQ(LightActor::Kind, Actor::Light);
+    EXPECT_EQ(RegionActor::Kind, Actor::Region);
+
+    // The lights are found in the zone's index by what they reach.
+    OctreeIndex *index = zone->actors()->index();
+    ASSERT_NE(index, nullptr);
+    struct Case
+    {
+        vec3 centre;
+        float radius;
+        QVector<quint16> lights;
+    };
+    const Case cases[] = {
+        {{25, 5, 4}, 0.5f, {2}}, {{10, 5, 4}, 3.5f, {0, 1}}, {{5, 5, 40}, 1.0f, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.centre.x << ", " << c.centre.z);
+        QVector<quint16> found;
+        index->findVisible(
+            Sphere(c.centre, c.radius),
+            [](Actor *actor, void *out) {
+                if (actor->type() == LightActor::Kind)
+                    static_cast<QVector<quint16> *>(out)->append(
+                        static_cast<LightActor *>(actor)->lightID());
+            },
+            &found, true);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.lights);
+    }
 }
 
 TEST_F(ZoneTest, ReloadingTheLoadedZoneOnlyReplacesItsRecord)
@@ -126,6 +161,85 @@ TEST_F(ZoneTest, ZonesOutsideTheCatalogueAreAlwaysLoadedAnew)
     ASSERT_TRUE(zone->load(dir(), QString("kitzoneb")));
     EXPECT_EQ(events, QStringList({"unloading", "unloaded", "loading", "loaded"}));
     EXPECT_EQ(zone->info().shortName, "kitzoneb");
+}
+
+// One floor of 3800 x 2400 at height -30, under a catalogue row without rendering values.
+bool writeWideZone(const QString &dir)
+{
+    ZoneArchiveWriter zone("highpass");
+    ZoneArchiveWriter::Material rock;
+    rock.name = "ROCK";
+    rock.textures.append(TextureWriter::solidBmp(4, 4, qRgb(90, 90, 90)));
+    zone.addMaterial(rock);
+    zone.addRegion(ZoneArchiveWriter::floorRegion(-1900, -1200, 1900, 1200, -30));
+    zone.setRegionTree(ZoneArchiveWriter::stripTree(1, 0.0f, 10.0f));
+    return zone.writeFile(dir);
+}
+
+TEST_F(ZoneTest, ZonesWithoutCatalogueValuesDeriveThemFromTheirExtent)
+{
+    ASSERT_TRUE(writeWideZone(dir()));
+    ASSERT_TRUE(zone->load(dir(), QString("highpass")));
+    EXPECT_EQ(zone->id(), 5);
+    const ZoneInfo &info = zone->info();
+    const AABox bounds = zone->terrain()->bounds();
+    const vec3 size = bounds.high - bounds.low;
+    const float extent = std::sqrt(size.x * size.x + size.y * size.y);
+    EXPECT_GT(extent, 4400.0f);
+    EXPECT_EQ(info.skyType, 1u) << "the common sky";
+    EXPECT_EQ(info.clipNear, 50.0f);
+    EXPECT_FLOAT_EQ(info.clipFar, extent) << "the far plane sees across the zone";
+    EXPECT_FLOAT_EQ(info.fogEnd, extent);
+    EXPECT_FLOAT_EQ(info.fogStart, extent * 0.1f);
+    EXPECT_FLOAT_EQ(info.fogDensity, 0.33f);
+    EXPECT_EQ(info.fogColor.w, 1.0f);
+    EXPECT_FLOAT_EQ(info.minimumZ, bounds.low.z - 100.0f) << "below the zone's floor";
+    // The catalogue's safe point (the origin) lies above the floor's box: the player starts
+    // above the zone's centre instead.
+    EXPECT_TRUE(vecNear(info.safePosition,
+                        vec3(bounds.center().x, bounds.center().y, bounds.high.z + 50.0f)));
+
+    // A catalogued zone keeps its row.
+    ASSERT_TRUE(writeStripZone(dir(), "qeynos"));
+    ASSERT_TRUE(zone->load(dir(), QString("qeynos")));
+    EXPECT_EQ(zone->info().clipFar, 1200.0f);
+    EXPECT_EQ(zone->info().fogStart, 100.0f);
+    EXPECT_EQ(zone->info().minimumZ, -320.0f);
+}
+
+TEST_F(ZoneTest, TheSettingsGroupOfAZoneOverridesItsValues)
+{
+    ASSERT_TRUE(writeWideZone(dir()));
+    ASSERT_TRUE(writeStripZone(dir(), "qeynos"));
+    QSettings *s = game->settings();
+    s->setValue("highpass/clipFar", 800);
+    s->setValue("highpass/skyType", 2);
+    s->setValue("highpass/fogRed", "0.25");
+    s->setValue("highpass/safeZ", -10);
+    // Not numbers, out of range, or a near plane beyond the far one: ignored.
+    s->setValue("highpass/fogDensity", "thick");
+    s->setValue("highpass/fogGreen", 7);
+    s->setValue("qeynos/clipNear", 5000);
+    s->setValue("qeynos/fogDensity", 0);
+    s->setValue("qeynos/minimumZ", -900.5);
+    s->sync();
+
+    ASSERT_TRUE(zone->load(dir(), QString("highpass")));
+    ZoneInfo info = zone->info();
+    EXPECT_EQ(info.clipFar, 800.0f);
+    EXPECT_EQ(info.skyType, 2u);
+    EXPECT_EQ(info.fogColor.x, 0.25f);
+    EXPECT_EQ(info.safePosition.z, -10.0f);
+    EXPECT_FLOAT_EQ(info.fogDensity, 0.33f);
+    EXPECT_FLOAT_EQ(info.fogColor.y, 0.4f);
+
+    ASSERT_TRUE(zone->load(dir(), QString("qeynos")));
+    info = zone->info();
+    EXPECT_EQ(info.clipNear, 50.0f);
+    EXPECT_EQ(info.clipFar, 1200.0f);
+    EXPECT_EQ(info.fogDensity, 0.0f);
+    EXPECT_EQ(info.minimumZ, -900.5f);
+    EXPECT_EQ(info.longName, "South Qeynos");
 }
 
 TEST_F(ZoneTest, MissingSoundTriggersLeaveTheListEmpty)
