@@ -14,7 +14,7 @@
 class CommandLine
 {
 public:
-    static const int EXIT_USAGE = 2;
+    static constexpr int EXIT_USAGE = 2;
 
     // program names the program in the texts; description is one line on what it does.
     CommandLine(const QString &program, const QString &description);

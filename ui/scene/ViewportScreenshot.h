@@ -16,10 +16,10 @@ class ViewportScreenshot : public QObject
     Q_OBJECT
 
 public:
-    static const int DEFAULT_TIMEOUT_MS = 120000;
+    static constexpr int DEFAULT_TIMEOUT_MS = 120000;
     // Frames in a row that must be complete before one is kept, so that what became ready
     // in one frame has also been drawn.
-    static const int STABLE_FRAMES = 3;
+    static constexpr int STABLE_FRAMES = 3;
 
     // pending returns what is not ready yet, or an empty text once the frame is complete.
     ViewportScreenshot(SceneViewport *viewport, const QString &file,
