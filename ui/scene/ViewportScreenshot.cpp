@@ -68,5 +68,8 @@ void ViewportScreenshot::finish(int exitCode, const QString &message)
         return;
     m_done = true;
     m_timer->stop();
-    emit finished(exitCode, message);
+    // Queued, so that a failure found before the event loop runs still reaches it.
+    QMetaObject::invokeMethod(
+        this, [this, exitCode, message] { emit finished(exitCode, message); },
+        Qt::QueuedConnection);
 }

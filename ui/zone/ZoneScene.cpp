@@ -377,6 +377,7 @@ void ZoneScene::draw()
     // A refused frame is still ended, which undoes what beginFrame pushed.
     if (!m_renderContext->beginFrame(clearColor)) {
         m_renderContext->endFrame();
+        m_pending = "a frame the renderer accepts";
         return;
     }
     drawFrame();

@@ -115,7 +115,7 @@ private:
     QFont m_logFont;
     QString m_locText;
     QString m_hintText;
-    QString m_pending;
+    QString m_pending = "the first frame";
     QVector<CharacterTag> m_tags;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/zone/ZoneViewerWindow.h"
 
 #include <QDir>
+#include <QMessageBox>
 
 ZoneViewerStart::ZoneViewerStart(ZoneViewerWindow *window, const ZoneViewerOptions &options,
                                  QObject *parent)
@@ -78,7 +79,9 @@ void ZoneViewerStart::enterZone()
     if (!info.findByName(m_options.zone))
         return;
     m_window->viewport()->makeCurrent();
+    m_entering = true;
     m_window->scene()->gotoZone(vec3(), info.zoneID);
+    m_entering = false;
 }
 
 void ZoneViewerStart::placePlayer()
@@ -95,6 +98,12 @@ void ZoneViewerStart::placePlayer()
 
 void ZoneViewerStart::reportLoadFailure(const QString &name)
 {
+    if (!m_entering)
+        return;
+    const QString problem = QString("The zone '%1' could not be loaded from %2.")
+                                .arg(name, m_window->game()->assetPath());
     if (m_screenshot)
-        m_screenshot->fail(QString("the zone '%1' could not be loaded").arg(name));
+        m_screenshot->fail(problem);
+    else
+        QMessageBox::warning(m_window, m_window->windowTitle(), problem);
 }

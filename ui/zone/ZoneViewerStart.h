@@ -39,6 +39,8 @@ private:
     ZoneViewerOptions m_options;
     ViewportScreenshot *m_screenshot = nullptr;
     bool m_placed = false;
+    // Only a failure of the zone entered at start is reported here.
+    bool m_entering = false;
 };
 
 #endif
