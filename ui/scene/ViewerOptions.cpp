@@ -10,9 +10,11 @@ void ViewerOptions::addTo(CommandLine &line)
     line.addOption({QStringLiteral("assets"),
                     QStringLiteral("Asset directory for this run; the stored one stays."),
                     QStringLiteral("DIR")});
-    line.addOption({QStringLiteral("size"),
-                    QStringLiteral("Window size in pixels, for example 1280x720."),
-                    QStringLiteral("WxH")});
+    line.addOption(
+        {QStringLiteral("size"),
+         QStringLiteral(
+             "Window size in pixels, for example 1280x720; the view is at least 640x480."),
+         QStringLiteral("WxH")});
     line.addOption({QStringLiteral("screenshot"),
                     QStringLiteral("Writes the first complete frame to FILE as PNG and exits."),
                     QStringLiteral("FILE")});
