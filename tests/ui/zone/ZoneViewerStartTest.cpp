@@ -13,10 +13,13 @@
 #include "ui/zone/ZoneViewerOptions.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,8 +78,15 @@ protected:
     // The screenshot gives up on its own after its bound; this only keeps a broken run finite.
     bool waitForFinish()
     {
-        return processEventsUntil([this] { return m_exitCode >= 0; }, 200000);
+        QElapsedTimer waited;
+        waited.start();
+        while (m_exitCode < 0 && waited.elapsed() < WAIT_LIMIT_MS)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            50);
+        return m_exitCode >= 0;
     }
+
+    static constexpr int WAIT_LIMIT_MS = ViewportScreenshot::DEFAULT_TIMEOUT_MS + 30000;
 
     static QTemporaryDir *s_assets;
     static bool s_written;
@@ -168,8 +178,9 @@ TEST(ViewportScreenshotTest, GivesUpAfterItsBoundNamingWhatIsMissing)
         code = c;
         message = m;
     });
+    QSignalSpy finished(&shot, &ViewportScreenshot::finished);
     shot.start();
-    ASSERT_TRUE(processEventsUntil([&] { return code >= 0; }, 100000));
+    ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(message.contains("the terrain")) << message.toStdString();
     EXPECT_FALSE(QFile::exists(out.filePath("never.png")));
