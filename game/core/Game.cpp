@@ -99,12 +99,21 @@ void Game::update()
 
 QString Game::assetPath() const
 {
+    if (!m_runAssetPath.isEmpty())
+        return m_runAssetPath;
     return m_settings->value(ASSET_PATH_KEY).toString();
 }
 
 void Game::setAssetPath(QString path)
 {
+    m_runAssetPath.clear();
     m_settings->setValue(ASSET_PATH_KEY, path);
+    updateZones();
+}
+
+void Game::useAssetPathForThisRun(QString path)
+{
+    m_runAssetPath = path;
     updateZones();
 }
 

@@ -71,7 +71,10 @@ public:
     void update();
 
     QString assetPath() const;
+    // Stores the path in the settings, for this run and the next ones.
     void setAssetPath(QString path);
+    // Uses the path for this run only; the stored one stays for the next run.
+    void useAssetPathForThisRun(QString path);
 
     // Reads the sky archive of the asset directory; on success it replaces the current sky,
     // on failure the current sky stays.
@@ -97,6 +100,7 @@ private:
     GameClient *m_client = nullptr;
     GamePacks *m_packs = nullptr;
     ZoneList *m_zones = nullptr;
+    QString m_runAssetPath;
     Zone *m_zone = nullptr;
     ZoneSky *m_sky = nullptr;
     RenderContext *m_renderContext = nullptr;

@@ -1,13 +1,13 @@
 #include "game/export/TextureExporter.h"
 
 #include "core/pfs/PFSArchive.h"
+#include "core/pfs/SafeFileName.h"
 #include "render/Material.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -49,34 +49,13 @@ QImage TextureExporter::decode(const QByteArray &data)
 
 QString TextureExporter::safeFileName(const QString &name, QString *reason)
 {
-    static const QRegularExpression device(
-        QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    auto refuse = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
+    const QString problem = SafeFileName::problem(name);
+    if (reason)
+        *reason = problem;
+    if (!problem.isEmpty())
         return QString();
-    };
-    if (name.isEmpty())
-        return refuse(QStringLiteral("the name is empty"));
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return refuse(QStringLiteral("the name holds a control character"));
-    }
-    QString path = name;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (path.startsWith(QLatin1Char('/')))
-        return refuse(QStringLiteral("the name is an absolute path"));
-    if (drive.match(path).hasMatch())
-        return refuse(QStringLiteral("the name starts with a drive letter"));
-    const QStringList parts = path.split(QLatin1Char('/'));
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return refuse(QStringLiteral("the name has an empty, '.' or '..' component"));
-        if (device.match(part).hasMatch())
-            return refuse(QStringLiteral("the name is a reserved device name"));
-    }
+    // Resolved against an empty folder, the safe name is its normalised relative path.
+    const QString path = SafeFileName::resolve(QString(), name);
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString stem = dot > slash + 1 ? path.left(dot) : path;

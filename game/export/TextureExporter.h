@@ -27,9 +27,8 @@ public:
     // QImage keeps them; a null image when neither decoder takes it.
     static QImage decode(const QByteArray &data);
 
-    // The relative path inside the output directory that an archive name maps to, or an empty
-    // string with the reason why the name is refused: empty names, absolute paths, drive
-    // letters, "." and ".." components, control characters and reserved device names.
+    // The relative path inside the output directory that an archive name maps to, with a
+    // ".png" ending, or an empty string with the reason why SafeFileName refuses the name.
     static QString safeFileName(const QString &name, QString *reason);
 
 private:

@@ -1,6 +1,8 @@
+#include "core/cli/CommandLine.h"
 #include "core/log/Log.h"
 #include "game/core/Game.h"
 #include "network/Launcher.h"
+#include "ui/launcher/LauncherOptions.h"
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneViewerWindow.h"
@@ -11,6 +13,13 @@
 // selection; the zone window shows itself once the server puts the player in a zone.
 int main(int argc, char **argv)
 {
+    CommandLine line(LauncherOptions::PROGRAM,
+                     "Logs in to the game's servers and shows the zone the server picks.");
+    LauncherOptions options;
+    if (!options.parse(CommandLine::arguments(argc, argv), line)) {
+        line.print();
+        return line.exitCode();
+    }
     QApplication app(argc, argv);
     SceneViewport::setDefaultFormat();
 
@@ -21,6 +30,6 @@ int main(int argc, char **argv)
     zoneWindow.setWindowState(Qt::WindowMaximized);
     LauncherWindow launcherWindow(&game);
     launcherWindow.show();
-    app.exec();
-    return 0;
+    options.apply(&game, &launcherWindow);
+    return app.exec();
 }

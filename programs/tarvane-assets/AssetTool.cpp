@@ -1,9 +1,11 @@
 #include "programs/tarvane-assets/AssetTool.h"
 
+#include "core/cli/CommandLine.h"
 #include "core/pfs/PFSArchive.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragment.h"
 #include "core/wld/WLDFragmentTable.h"
+#include "programs/tarvane-assets/ArchiveExtractor.h"
 #include "programs/tarvane-assets/ExportCommands.h"
 #include "programs/tarvane-assets/FragmentSummary.h"
 #include "programs/tarvane-assets/StderrCapture.h"
@@ -38,8 +40,14 @@ const char HELP[] = "Usage: tarvane-assets COMMAND ARGUMENTS\n"
                     "      their own, a tab and a summary of their content. A fragment that was\n"
                     "      not loaded shows \"-\" for its kind, an empty name and the summary\n"
                     "      \"skipped: kind 64 or more\".\n"
+                    "  extract-all ARCHIVE DIR\n"
+                    "      Writes every file of the archive below DIR. A name that would land\n"
+                    "      outside DIR (absolute, \"..\", a drive or a device name) is refused\n"
+                    "      with a message and the others go on; the exit code is then 1.\n"
                     "  --help\n"
                     "      Shows this text.\n"
+                    "  --version\n"
+                    "      Shows the program's version.\n"
                     "\n"
                     "Control characters and backslashes in names print as \\xNN and \\\\.\n"
                     "Failures print one line to standard error and exit with a non-zero code.\n";
@@ -94,6 +102,11 @@ int AssetTool::run(const QStringList &arguments)
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             return help();
         }
+        if (argument == QLatin1String("--version")) {
+            write(QLatin1String(PROGRAM) + QLatin1Char(' ') + CommandLine::version() +
+                  QLatin1Char('\n'));
+            return RESULT_OK;
+        }
         if (argument == QLatin1String("-o")) {
             if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
                 return usage(QStringLiteral("option '-o' needs a file name"));
@@ -126,6 +139,9 @@ int AssetTool::run(const QStringList &arguments)
     }
     if (command == QLatin1String("wld")) {
         return wld(operands, listFragments);
+    }
+    if (command == QLatin1String("extract-all")) {
+        return extractAll(operands);
     }
     return usage(QStringLiteral("unknown command ") + quoted(command));
 }
@@ -226,6 +242,23 @@ int AssetTool::wld(const QStringList &operands, bool listFragments)
         write(line + QLatin1Char('\n'));
     }
     return RESULT_OK;
+}
+
+int AssetTool::extractAll(const QStringList &operands)
+{
+    if (operands.size() != 2) {
+        return usage(QStringLiteral("'extract-all' takes an archive and a folder"));
+    }
+    std::unique_ptr<PFSArchive> archive(openArchive(operands.at(0)));
+    if (!archive) {
+        return RESULT_FAILURE;
+    }
+    ArchiveExtractor extractor(archive.get());
+    const bool complete = extractor.extractAll(operands.at(1));
+    for (const QString &problem : extractor.problems()) {
+        report(printable(problem));
+    }
+    return complete ? RESULT_OK : RESULT_FAILURE;
 }
 
 int AssetTool::help()

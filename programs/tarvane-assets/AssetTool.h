@@ -26,6 +26,7 @@ private:
     int list(const QStringList &operands);
     int extract(const QStringList &operands, const QString &outputPath);
     int wld(const QStringList &operands, bool listFragments);
+    int extractAll(const QStringList &operands);
     int help();
 
     // Opens an archive, or reports why not and returns null.

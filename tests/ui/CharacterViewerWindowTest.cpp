@@ -3,11 +3,14 @@
 #include "UiTestSupport.h"
 #include "core/animation/Animation.h"
 #include "core/animation/Skeleton.h"
+#include "core/cli/CommandLine.h"
 #include "game/actors/CharacterActor.h"
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/model/CharacterModel.h"
 #include "ui/character/CharacterScene.h"
+#include "ui/character/CharacterViewerOptions.h"
+#include "ui/character/CharacterViewerStart.h"
 #include "ui/scene/SceneViewport.h"
 
 #include <QAction>
@@ -229,10 +232,22 @@ TEST_F(CharacterViewerWindowTest, TheSelectionStaysWithItsModelWhenAnotherArchiv
     CharacterModel *human = actor()->model();
     ASSERT_NE(human, nullptr);
     ASSERT_TRUE(m_window->loadCharacters(archive("avi_chr", {character("AVI", false, true)})));
-    EXPECT_EQ(items(m_window->actorBox()), QStringList({"Aviak - AVI", "Human (Male) - HUM"}));
+    // With two archives open each entry names its own.
+    EXPECT_EQ(items(m_window->actorBox()),
+              QStringList({"Aviak - AVI [avi_chr]", "Human (Male) - HUM [hum_chr]"}));
     EXPECT_EQ(actor()->model(), human);
     EXPECT_EQ(scene()->selectedActor(), 1);
-    EXPECT_EQ(m_window->actorBox()->currentText(), QString("Human (Male) - HUM"));
+    EXPECT_EQ(m_window->actorBox()->currentText(), QString("Human (Male) - HUM [hum_chr]"));
+}
+
+TEST_F(CharacterViewerWindowTest, TheSameModelFromTwoArchivesIsToldApart)
+{
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(m_window->loadCharacters(archive("global_chr", {character("HUM", true, true)})));
+    EXPECT_EQ(items(m_window->actorBox()), QStringList({"Human (Male) - HUM"}));
+    ASSERT_TRUE(m_window->loadCharacters(archive("town_chr", {character("HUM", true, true)})));
+    EXPECT_EQ(items(m_window->actorBox()),
+              QStringList({"Human (Male) - HUM [global_chr]", "Human (Male) - HUM [town_chr]"}));
 }
 
 TEST_F(CharacterViewerWindowTest, OpensArchivesFromTheLastDirectoryAndResumesAnimation)
@@ -494,3 +509,38 @@ TEST_F(CharacterViewerWindowTest, TheThreeSkinningModesDrawTheSameModel)
 }
 
 } // namespace
+
+// The viewer's start from its command line: the first model of the shared character archive,
+// playing its idle animation, scaled and placed so that all of it is in view.
+TEST_F(CharacterViewerWindowTest, StartsOnTheFirstModelIdlingAndWhollyInView)
+{
+    archive("global_chr",
+            {character("HUM", true, true, {"L01", "P01"}), character("AVI", false, true, {"D01"})});
+    CharacterViewerOptions options;
+    CommandLine line(CharacterViewerOptions::PROGRAM, "test");
+    ASSERT_TRUE(options.parse({CharacterViewerOptions::PROGRAM, "--size", "400x300"}, line));
+    CharacterViewerStart start(m_window.get(), options);
+    start.start();
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(processEventsUntil([&] { return actor()->model() != nullptr; }));
+    EXPECT_EQ(m_window->actorBox()->currentText(), QString("Aviak - AVI"));
+    EXPECT_EQ(scene()->selectedAnimName(), QString("D01")) << "the bird has no idle animation";
+
+    CharacterViewerOptions human;
+    ASSERT_TRUE(human.parse({CharacterViewerOptions::PROGRAM, "--model", "hum"}, line));
+    CharacterViewerStart humanStart(m_window.get(), human);
+    humanStart.start();
+    ASSERT_TRUE(processEventsUntil([&] { return scene()->selectedAnimName() == "P01"; }));
+    EXPECT_EQ(m_window->animationBox()->currentText(), QString("P01"));
+
+    // Framing brings all of the model in view, none of it at the edges.
+    ASSERT_TRUE(processEventsUntil([&] {
+        m_window->viewport()->repaint();
+        return humanStart.pendingContent().isEmpty();
+    }));
+    const QImage image = paintAndGrab(m_window->viewport());
+    const auto red = [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80; };
+    const QRect inner = image.rect().adjusted(4, 4, -4, -4);
+    EXPECT_GT(countPixels(image, inner, true, red), 100);
+    EXPECT_EQ(countPixels(image, inner, false, red), 0);
+}

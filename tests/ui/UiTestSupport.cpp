@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGLWidget>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -91,4 +92,16 @@ int countPixels(const QImage &image, const QRect &rect, bool inside,
         }
     }
     return count;
+}
+
+int coarseColourCount(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb c = image.pixel(x, y);
+            colours.insert(qRgb(qRed(c) & 0xF0, qGreen(c) & 0xF0, qBlue(c) & 0xF0));
+        }
+    }
+    return colours.size();
 }

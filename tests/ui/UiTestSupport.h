@@ -23,4 +23,8 @@ QImage paintAndGrab(QGLWidget *viewport);
 int countPixels(const QImage &image, const QRect &rect, bool inside,
                 const std::function<bool(QRgb)> &test);
 
+// Different colours in the image, counted coarsely (on a 4-pixel grid, 16 levels a channel)
+// so that noise does not count.
+int coarseColourCount(const QImage &image);
+
 #endif

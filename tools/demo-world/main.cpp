@@ -1,3 +1,4 @@
+#include "core/cli/CommandLine.h"
 #include "tools/demo-world/DemoWorld.h"
 
 #include <QCoreApplication>
@@ -8,16 +9,22 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tarvane-demo-world DIR\n");
-        return 2;
+    CommandLine line(QStringLiteral("tarvane-demo-world"),
+                     QStringLiteral("Writes the demo world's asset directory into DIR."));
+    line.addPositional(QStringLiteral("DIR"),
+                       QStringLiteral("The folder to write, made if needed."),
+                       QStringLiteral("DIR"));
+    if (!line.parse(app.arguments()) || (line.parser().positionalArguments().size() != 1 &&
+                                         !line.fail(QStringLiteral("give exactly one DIR")))) {
+        line.print();
+        return line.exitCode();
     }
-    if (!QDir().mkpath(args[1])) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(args[1]));
+    const QString dir = line.parser().positionalArguments().first();
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(dir));
         return 1;
     }
-    DemoWorld world(args[1]);
+    DemoWorld world(dir);
     if (!world.write()) {
         std::fprintf(stderr, "%s\n", qPrintable(world.error()));
         return 1;

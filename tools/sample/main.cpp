@@ -1,3 +1,4 @@
+#include "core/cli/CommandLine.h"
 #include "tools/sample/SampleAssets.h"
 
 #include <QCoreApplication>
@@ -9,15 +10,17 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) {
-        std::fputs("Usage: tarvane-sample-assets OUTDIR\n"
-                   "Writes OUTDIR/sample.s3d, a small archive with sample.wld in it.\n",
-                   arguments.size() == 2 && arguments.at(1) == QLatin1String("--help") ? stdout
-                                                                                       : stderr);
-        return arguments.size() == 2 && arguments.at(1) == QLatin1String("--help") ? 0 : 2;
+    CommandLine line(
+        QStringLiteral("tarvane-sample-assets"),
+        QStringLiteral("Writes OUTDIR/sample.s3d, a small archive with sample.wld in it."));
+    line.addPositional(QStringLiteral("OUTDIR"), QStringLiteral("The folder to write into."),
+                       QStringLiteral("OUTDIR"));
+    if (!line.parse(app.arguments()) || (line.parser().positionalArguments().size() != 1 &&
+                                         !line.fail(QStringLiteral("give exactly one OUTDIR")))) {
+        line.print();
+        return line.exitCode();
     }
-    const QString directory = arguments.at(1);
+    const QString directory = line.parser().positionalArguments().first();
     if (!SampleAssets::writeSampleArchive(directory)) {
         std::fprintf(stderr, "tarvane-sample-assets: cannot write '%s'\n",
                      qPrintable(QDir(directory).filePath(QStringLiteral("sample.s3d"))));

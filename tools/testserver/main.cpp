@@ -1,3 +1,4 @@
+#include "core/cli/CommandLine.h"
 #include "tools/testserver/LoginServer.h"
 #include "tools/testserver/WorldServer.h"
 #include "tools/testserver/ZoneServer.h"
@@ -51,11 +52,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvane-testserver"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    CommandLine line(
+        QStringLiteral("tarvane-testserver"),
         QStringLiteral("Local login, world and zone server on 127.0.0.1 for one account."));
-    parser.addHelpOption();
-    parser.addOptions({
+    line.addOptions({
         {QStringLiteral("login-port"), QStringLiteral("Login server port (default 5998)."),
          QStringLiteral("N")},
         {QStringLiteral("world-port"), QStringLiteral("World server port (default 9000)."),
@@ -89,7 +89,11 @@ int main(int argc, char **argv)
                         "(default 2000)."),
          QStringLiteral("MS")},
     });
-    parser.process(app);
+    if (!line.parse(app.arguments())) {
+        line.print();
+        return line.exitCode();
+    }
+    const QCommandLineParser &parser = line.parser();
 
     int worldCount = 1;
     if (parser.isSet(QStringLiteral("worlds"))) {

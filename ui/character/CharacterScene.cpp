@@ -1,5 +1,7 @@
 #include "ui/character/CharacterScene.h"
 
+#include "core/animation/Animation.h"
+#include "core/animation/BoneTransform.h"
 #include "core/animation/Skeleton.h"
 #include "game/actors/CharacterActor.h"
 #include "game/actors/ZoneActors.h"
@@ -7,6 +9,7 @@
 #include "game/core/Game.h"
 #include "game/material/SlotID.h"
 #include "game/model/CharacterModel.h"
+#include "game/model/WLDModelSkin.h"
 #include "game/pack/CharacterPack.h"
 #include "game/pack/GamePacks.h"
 #include "game/pack/GameUpdate.h"
@@ -14,6 +17,7 @@
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -29,6 +33,7 @@ const float KEY_ROTATION_STEP = 5.0f;
 const float PAN_PIXELS_PER_UNIT = 100.0f;
 const float ROTATION_PER_PIXEL = 2.0f;
 const float WHEEL_SCALE_STEP = 1.01f;
+const float FRAME_MARGIN = 1.1f;
 
 } // namespace
 
@@ -64,6 +69,12 @@ void CharacterScene::updateActorList()
             m_actors.append(info);
         }
     }
+    // The same model may come from several archives; each entry then names its own.
+    if (m_game->packs()->characterPacks().size() > 1) {
+        for (ActorInfo &info : m_actors)
+            info.displayName +=
+                QString(" [%1]").arg(QFileInfo(info.pack->name()).completeBaseName());
+    }
     std::stable_sort(m_actors.begin(), m_actors.end(), [](const ActorInfo &a, const ActorInfo &b) {
         return a.displayName < b.displayName;
     });
@@ -95,6 +106,55 @@ void CharacterScene::setSelectedActor(int i)
     setEquipment(0);
     setSelectedAnimName("POS");
     m_selectedActor = i;
+    frameModel();
+}
+
+AABox CharacterScene::poseBounds(const CharacterModel *model, const WLDModelSkin *skin)
+{
+    const AABox &local = skin->boundsAA();
+    Skeleton *skeleton = model->skeleton();
+    Animation *pose = skeleton ? skeleton->pose() : nullptr;
+    QVector<BoneTransform> bones(skeleton ? skeleton->nodeCount() : 0);
+    if (!pose || bones.isEmpty() || !pose->transformationsAtFrame(bones, 0.0))
+        return local;
+    // Vertices sit in the frames of their bones: none lies farther from its bone's origin
+    // than the farthest corner of the unposed bounds, so the posed bones widened by that
+    // distance hold the whole posed model.
+    const vec3 corner(std::max(std::fabs(local.low.x), std::fabs(local.high.x)),
+                      std::max(std::fabs(local.low.y), std::fabs(local.high.y)),
+                      std::max(std::fabs(local.low.z), std::fabs(local.high.z)));
+    const float reach = std::sqrt(corner.lengthSquared());
+    AABox posed(bones[0].location, bones[0].location);
+    for (const BoneTransform &bone : qAsConst(bones)) {
+        posed.low =
+            vec3(std::min(posed.low.x, bone.location.x), std::min(posed.low.y, bone.location.y),
+                 std::min(posed.low.z, bone.location.z));
+        posed.high =
+            vec3(std::max(posed.high.x, bone.location.x), std::max(posed.high.y, bone.location.y),
+                 std::max(posed.high.z, bone.location.z));
+    }
+    const vec3 margin(reach, reach, reach);
+    return AABox(posed.low - margin, posed.high + margin);
+}
+
+void CharacterScene::frameModel()
+{
+    m_center = vec3(0.0f, 0.0f, 0.0f);
+    const CharacterModel *model = m_actor->model();
+    const WLDModelSkin *skin = model ? model->skin(m_actor->skinID()) : nullptr;
+    if (!skin || skin->parts().isEmpty())
+        return;
+    const AABox bounds = poseBounds(model, skin);
+    const vec3 extent = bounds.high - bounds.low;
+    const float radius = 0.5f * std::max({extent.x, extent.y, extent.z});
+    if (!(radius > 0.0f))
+        return;
+    m_center = bounds.center();
+    // The model, scaled to a half size of 1, fills the height of the view with a margin; its
+    // near half sits in front of the centre.
+    const float halfFov = 0.5f * m_camera->frustum().fieldOfView() * float(M_PI) / 180.0f;
+    m_scale = 1.0f / radius;
+    m_offset = vec3(0.0f, 0.0f, -(FRAME_MARGIN / std::tan(halfFov) + 1.0f));
 }
 
 void CharacterScene::setSelectedSkinID(int id)
@@ -161,6 +221,7 @@ void CharacterScene::draw()
     ctx->rotateY(m_rotation.y);
     ctx->rotateZ(m_rotation.z);
     ctx->scale(m_scale, m_scale, m_scale);
+    ctx->translate(-m_center);
 
     RenderProgram *prog = program(Skinned);
     ctx->setCurrentProgram(prog);

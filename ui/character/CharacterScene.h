@@ -1,6 +1,7 @@
 #ifndef TARVANE_UI_CHARACTER_CHARACTERSCENE_H
 #define TARVANE_UI_CHARACTER_CHARACTERSCENE_H
 
+#include "core/math/AABox.h"
 #include "core/math/Vectors.h"
 #include "ui/character/ActorInfo.h"
 #include "ui/scene/Scene.h"
@@ -10,9 +11,11 @@
 
 class Camera;
 class CharacterActor;
+class CharacterModel;
 class CharacterPack;
 class Game;
 class RenderProgram;
+class WLDModelSkin;
 
 // One character model at a time in front of a fixed camera, animated and skinned where the
 // skinning mode says. Lists every character model of the game's character packs.
@@ -46,6 +49,12 @@ public:
     // Degrees about x, y and z.
     vec3 rotation() const { return m_rotation; }
     float scale() const { return m_scale; }
+    // The model point at the centre of the view: the centre of the shown skin's bounds.
+    vec3 center() const { return m_center; }
+    // Scales and places the shown model so that its bounds fit in the view.
+    void frameModel();
+    // Bounds of the model in its rest pose, holding every vertex of the skin.
+    static AABox poseBounds(const CharacterModel *model, const WLDModelSkin *skin);
 
     // Loads the archive as a character pack of the game; null when it holds none.
     CharacterPack *loadCharacters(QString path);
@@ -86,6 +95,7 @@ private:
     vec3 m_offset = vec3(-0.0f, -0.0f, -5.0f);
     vec3 m_rotation = vec3(-90.0f, 0.0f, 270.0f);
     float m_scale = 0.5f;
+    vec3 m_center = vec3(0.0f, 0.0f, 0.0f);
     Game *m_game;
     double m_lastUpdate;
     SkinningMode m_skinningMode = SoftwareSkinning;

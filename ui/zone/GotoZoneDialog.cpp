@@ -78,3 +78,15 @@ void GotoZoneDialog::setDestZoneID(unsigned short id)
         }
     }
 }
+
+bool GotoZoneDialog::selectFirstZone()
+{
+    const QVector<ZoneInfo> &zones = m_game->zones()->items();
+    for (int i = 0; i < zones.size(); i++) {
+        if (zones[i].zoneID != 0) {
+            m_zoneBox->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}

@@ -31,6 +31,8 @@ public:
     unsigned short destZoneID() const;
     // Keeps the selection when no zone has the identifier.
     void setDestZoneID(unsigned short id);
+    // The first zone of the list found in the asset directory; false when there is none.
+    bool selectFirstZone();
 
 private:
     Game *m_game;

@@ -3,12 +3,15 @@
 #include "core/catalogue/SpawnInfo.h"
 #include "core/catalogue/ZoneInfo.h"
 #include "core/log/Log.h"
+#include "core/model/ZoneList.h"
 #include "core/sound/SoundTrigger.h"
 #include "game/actors/CharacterActor.h"
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/client/GameClient.h"
 #include "game/core/Game.h"
+#include "game/model/AssetLoadState.h"
+#include "game/model/CharacterModel.h"
 #include "game/objects/ZoneObjects.h"
 #include "game/sky/ZoneSky.h"
 #include "game/zone/Zone.h"
@@ -188,14 +191,46 @@ void ZoneScene::update()
 {
     m_textElements.clear();
     m_locText.clear();
+    m_hintText.clear();
     m_tags.clear();
     m_game->update();
     m_renderContext->matrix(RenderContext::Projection) = m_zone->camera()->frustum().projection();
     if (m_zone->isLoaded() && playerInZone()) {
         buildLocText();
         buildTags();
+    } else if (!m_game->client() && !m_zone->isLoaded()) {
+        buildHintText();
     }
     layoutText();
+}
+
+void ZoneScene::buildHintText()
+{
+    const int found = std::max(0, m_game->zones()->items().size() - 1);
+    if (m_game->assetPath().isEmpty()) {
+        m_hintText = "No asset directory chosen.\n"
+                     "Choose File > Select Asset Directory... to pick one.";
+        return;
+    }
+    m_hintText = QString("No zone entered.\n"
+                         "Choose File > Go to... (%1) to enter one.\n"
+                         "%2 zone%3 found in %4")
+                     .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText))
+                     .arg(found)
+                     .arg(found == 1 ? "" : "s")
+                     .arg(m_game->assetPath());
+}
+
+QString ZoneScene::pendingContent() const
+{
+    return m_pending;
+}
+
+void ZoneScene::setThirdPerson(float distance)
+{
+    Camera *camera = m_zone->camera();
+    camera->setCameraDistance(distance);
+    camera->setLookPitch(-15.0f);
 }
 
 void ZoneScene::buildLocText()
@@ -278,6 +313,11 @@ void ZoneScene::addText(const QString &text, const QFont &font, Qt::GlobalColor 
 
 void ZoneScene::layoutText()
 {
+    if (!m_hintText.isEmpty()) {
+        const QSizeF size = QFontMetricsF(m_locFont).size(0, m_hintText);
+        addText(m_hintText, m_locFont, Qt::white, (m_renderContext->width() - size.width()) * 0.5,
+                (m_renderContext->height() - size.height()) * 0.5);
+    }
     if (!m_locText.isEmpty()) {
         const double width = QFontMetricsF(m_locFont).size(0, m_locText).width();
         addText(m_locText, m_locFont, Qt::white, m_renderContext->width() - width - 10.0, 5.0);
@@ -337,6 +377,7 @@ void ZoneScene::draw()
     // A refused frame is still ended, which undoes what beginFrame pushed.
     if (!m_renderContext->beginFrame(clearColor)) {
         m_renderContext->endFrame();
+        m_pending = "a frame the renderer accepts";
         return;
     }
     drawFrame();
@@ -346,8 +387,10 @@ void ZoneScene::draw()
 
 void ZoneScene::drawFrame()
 {
-    if (!m_zone->isLoaded() || !playerInZone())
+    if (!m_zone->isLoaded() || !playerInZone()) {
+        m_pending = m_zone->isLoaded() ? "the player" : "the zone";
         return;
+    }
     const bool terrainReady = m_zone->terrain()->upload();
     const bool objectsReady = m_zone->objects()->upload();
     ZoneSky *sky = m_game->sky();
@@ -358,8 +401,19 @@ void ZoneScene::drawFrame()
     if (ready) {
         m_staticProgram->setLightingMode(RenderProgram::LightingMode(m_lightingMode));
         m_zone->draw(m_staticProgram, m_actorProgram);
+        m_pending.clear();
+        if (m_game->hasFlag(ShowCharacters)) {
+            for (const CharacterActor *actor : m_zone->actors()->visibleActors()) {
+                const CharacterModel *model = actor->model();
+                if (model && model->state() != Uploaded) {
+                    m_pending = QString("the model of %1").arg(actor->name());
+                    break;
+                }
+            }
+        }
         return;
     }
+    m_pending = !terrainReady ? "the terrain" : !objectsReady ? "the objects" : "the sky";
     addText("LOADING, PLEASE WAIT...", m_locFont, Qt::black, 10.0, 10.0);
 }
 

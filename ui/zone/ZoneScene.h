@@ -26,6 +26,7 @@ public:
     static constexpr float MAX_LOOK_PITCH = 85.0f;
     // Tags smaller than this many points are not drawn.
     static constexpr float MIN_TAG_SIZE = 8.0f;
+    static constexpr float THIRD_PERSON_DISTANCE = 14.0f;
 
     explicit ZoneScene(Game *game);
 
@@ -36,6 +37,13 @@ public:
     bool isDragging() const { return m_dragging; }
     // The texts of the last update.
     QString locText() const { return m_locText; }
+    // The hint shown while no zone is entered; empty in a zone.
+    QString hintText() const { return m_hintText; }
+    // What the last frame still lacked (the zone, its uploads, a character's model), or an
+    // empty text when everything in view was drawn.
+    QString pendingContent() const;
+    // Puts the camera behind the player at this distance, looking slightly down.
+    void setThirdPerson(float distance);
     const QVector<CharacterTag> &tags() const { return m_tags; }
 
     void loadZone(QString path, QString name);
@@ -85,6 +93,7 @@ public slots:
 private:
     bool playerInZone() const;
     void buildLocText();
+    void buildHintText();
     void buildTags();
     void layoutText();
     void layoutLog();
@@ -105,6 +114,8 @@ private:
     QFont m_locFont;
     QFont m_logFont;
     QString m_locText;
+    QString m_hintText;
+    QString m_pending = "the first frame";
     QVector<CharacterTag> m_tags;
 };
 

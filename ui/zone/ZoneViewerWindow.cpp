@@ -237,7 +237,10 @@ void ZoneViewerWindow::gotoZone()
 {
     GotoZoneDialog dialog(m_game, this);
     dialog.setDestPos(vec3(0.0f, 0.0f, 0.0f));
-    dialog.setDestZoneID(m_game->zone()->id());
+    if (m_game->zone()->isLoaded())
+        dialog.setDestZoneID(m_game->zone()->id());
+    else
+        dialog.selectFirstZone();
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (m_viewport->isValid())

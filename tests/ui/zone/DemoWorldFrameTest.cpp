@@ -35,19 +35,6 @@ bool isFrameDrawn(const ZoneScene *scene)
     return true;
 }
 
-// Different colours in the frame, counted coarsely so that noise does not count.
-int colourCount(const QImage &image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            const QRgb c = image.pixel(x, y);
-            colours.insert(qRgb(qRed(c) & 0xF0, qGreen(c) & 0xF0, qBlue(c) & 0xF0));
-        }
-    }
-    return colours.size();
-}
-
 int differingPixels(const QImage &a, const QImage &b)
 {
     int count = 0;
@@ -123,7 +110,7 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
     const QByteArray keep = qgetenv("TARVANE_ZONE_SCREENSHOT");
     if (!keep.isEmpty())
         full.save(QString::fromLocal8Bit(keep));
-    EXPECT_GT(colourCount(full), 20);
+    EXPECT_GT(coarseColourCount(full), 20);
     EXPECT_FALSE(scene->tags().isEmpty());
 
     // The player stands in the middle of the view: hiding characters changes those pixels.

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "ZoneAssets.h"
 #include "ZoneViewerRig.h"
+#include "core/model/ZoneList.h"
 #include "game/actors/CharacterActor.h"
 #include "game/camera/Camera.h"
 #include "game/zone/Zone.h"
@@ -274,6 +275,34 @@ TEST_F(ZoneViewerWindowTest, GoToTheClearedZoneLoadsItAgain)
     EXPECT_EQ(zone()->id(), first.zoneID);
 }
 
+TEST_F(ZoneViewerWindowTest, BeforeAnyZoneTheViewHintsAndGoToOffersTheFirstZoneFound)
+{
+    frame();
+    const QString hint = scene()->hintText();
+    EXPECT_TRUE(hint.contains("File > Go to...")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("2 zones found in " + m_assets.path())) << hint.toStdString();
+
+    const QVector<ZoneInfo> &zones = m_game.zones()->items();
+    ASSERT_EQ(zones.size(), 3);
+    unsigned short offered = 0;
+    ModalAnswer<GotoZoneDialog> answer([&](GotoZoneDialog *d) {
+        offered = d->destZoneID();
+        d->accept();
+    });
+    m_window->gotoZone();
+    ASSERT_EQ(answer.count(), 1);
+    EXPECT_EQ(offered, zones[1].zoneID) << "the entry before it is the blank one";
+    EXPECT_TRUE(zone()->isLoaded());
+    frame();
+    EXPECT_TRUE(scene()->hintText().isEmpty());
+
+    // Without an asset directory the hint says where to choose one.
+    m_window->clearZone();
+    m_game.setAssetPath(QString());
+    frame();
+    EXPECT_TRUE(scene()->hintText().contains("Select Asset Directory"));
+}
+
 TEST_F(ZoneViewerWindowTest, GoToUnknownZoneDoesNothing)
 {
     ASSERT_TRUE(loadZone(0));
@@ -325,9 +354,14 @@ TEST_F(ZoneViewerWindowTest, SelectAssetDirPausesTheAnimation)
 TEST_F(ZoneViewerWindowTest, DrawnFrameShowsTheZoneAndFollowsTheSwitches)
 {
     const QImage empty = frame();
-    // Without a zone the frame is the default clear colour.
-    EXPECT_EQ(
-        countPixels(empty, empty.rect(), true, [](QRgb c) { return c != qRgb(102, 102, 153); }), 0);
+    // Without a zone the frame is the default clear colour around the hint on entering one.
+    const QVector<TextElement> &texts = m_window->scene()->textElements();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].text, m_window->scene()->hintText());
+    const QRect hint = texts[0].rect.toAlignedRect().adjusted(-2, -2, 2, 2);
+    const auto notClear = [](QRgb c) { return c != qRgb(102, 102, 153); };
+    EXPECT_EQ(countPixels(empty, hint, false, notClear), 0);
+    EXPECT_GT(countPixels(empty, hint, true, notClear), 100);
 
     ASSERT_TRUE(loadZone(0));
     ASSERT_TRUE(waitForDrawnFrame());

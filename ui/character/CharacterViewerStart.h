@@ -1,0 +1,40 @@
+#ifndef TARVANE_UI_CHARACTER_CHARACTERVIEWERSTART_H
+#define TARVANE_UI_CHARACTER_CHARACTERVIEWERSTART_H
+
+#include "ui/character/CharacterViewerOptions.h"
+
+#include <QObject>
+
+class CharacterViewerWindow;
+class ViewportScreenshot;
+
+// Carries the character viewer's command line out: opens the archive once the view has its
+// GL context, shows the chosen (or first) model with its skin and animation, and takes the
+// screenshot.
+class CharacterViewerStart : public QObject
+{
+    Q_OBJECT
+
+public:
+    CharacterViewerStart(CharacterViewerWindow *window, const CharacterViewerOptions &options,
+                         QObject *parent = nullptr);
+
+    void start();
+    // Empty once the model is shown and uploaded; else what is missing.
+    QString pendingContent() const;
+
+signals:
+    // Only with --screenshot: the program is done, with this exit code and message.
+    void finished(int exitCode, const QString &message);
+
+private slots:
+    void openArchive();
+
+private:
+    CharacterViewerWindow *m_window;
+    CharacterViewerOptions m_options;
+    ViewportScreenshot *m_screenshot = nullptr;
+    bool m_opened = false;
+};
+
+#endif
