@@ -49,7 +49,7 @@ QString SafeFileName::problem(const QString &name)
     return QString();
 }
 
-QString SafeFileName::resolve(const QString &dir, const QString &name, QString *why)
+QString SafeFileName::relativePath(const QString &name, QString *why)
 {
     const QString reason = problem(name);
     if (why)
@@ -58,5 +58,11 @@ QString SafeFileName::resolve(const QString &dir, const QString &name, QString *
         return QString();
     QStringList parts = components(name);
     parts.removeAll(QStringLiteral("."));
-    return QDir(dir).filePath(parts.join(QLatin1Char('/')));
+    return parts.join(QLatin1Char('/'));
+}
+
+QString SafeFileName::resolve(const QString &dir, const QString &name, QString *why)
+{
+    const QString relative = relativePath(name, why);
+    return relative.isEmpty() ? QString() : QDir(dir).filePath(relative);
 }

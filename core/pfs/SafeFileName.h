@@ -12,6 +12,9 @@ class SafeFileName
 public:
     // Empty when the name is safe; otherwise why it is refused, as a short phrase.
     static QString problem(const QString &name);
+    // The name as a normalised path relative to the folder ('/' between parts, no "."
+    // parts), or an empty text (and the reason in *why) when refused.
+    static QString relativePath(const QString &name, QString *why = nullptr);
     // The path of the name below dir, or an empty text (and the reason in *why) when refused.
     static QString resolve(const QString &dir, const QString &name, QString *why = nullptr);
 };

@@ -49,13 +49,9 @@ QImage TextureExporter::decode(const QByteArray &data)
 
 QString TextureExporter::safeFileName(const QString &name, QString *reason)
 {
-    const QString problem = SafeFileName::problem(name);
-    if (reason)
-        *reason = problem;
-    if (!problem.isEmpty())
+    const QString path = SafeFileName::relativePath(name, reason);
+    if (path.isEmpty())
         return QString();
-    // Resolved against an empty folder, the safe name is its normalised relative path.
-    const QString path = SafeFileName::resolve(QString(), name);
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString stem = dot > slash + 1 ? path.left(dot) : path;

@@ -147,10 +147,10 @@ TEST(TextureExportTest, RefusedNamesDoNotStopTheRest)
     TextureExporter exporter;
     EXPECT_FALSE(exporter.exportTextures(archive, dir.filePath("out/inner")));
     EXPECT_EQ(exporter.written(), QStringList({"good.png", "good.dds.png"}));
-    EXPECT_EQ(exporter.problems(),
-              QStringList({"refused the name '../escape.bmp': the name has an empty, '.' or '..' "
-                           "component",
-                           "cannot decode 'broken.dds'"}));
+    EXPECT_EQ(
+        exporter.problems(),
+        QStringList({"refused the name '../escape.bmp': the name climbs out of the folder ('..')",
+                     "cannot decode 'broken.dds'"}));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("out/escape.png")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("out/escape.bmp")));
 }
