@@ -1,5 +1,7 @@
 #include "game/world/OctreeIndex.h"
 
+#include "core/math/Frustum.h"
+#include "core/math/Sphere.h"
 #include "game/world/Actor.h"
 
 #include <algorithm>
@@ -29,6 +31,72 @@ int cellOf(double cells, float offset, float width)
     return int(std::min(std::floor(cells * offset / width), cells - 1.0));
 }
 
+// The frustum's planes, tested as Frustum::containsAABox does, but only those in the mask: the
+// planes a box's container was found to cross. A plane is dropped from the mask once the box lies
+// wholly on its inner side; an empty mask means wholly inside.
+class FrustumTest
+{
+public:
+    typedef unsigned State;
+    static const State INSIDE = 0;
+    static const State UNTESTED = 0x3F;
+
+    explicit FrustumTest(const Frustum &frustum) : m_planes(frustum.planes()) {}
+
+    // False when the box is outside; otherwise narrows the mask.
+    bool node(const AABox &box, State &mask) const
+    {
+        for (int p = 0; p < 6; p++) {
+            if (!(mask & (1u << p)))
+                continue;
+            const vec3 &n = m_planes[p].n();
+            const vec3 positive(n.x > 0.0f ? box.high.x : box.low.x,
+                                n.y > 0.0f ? box.high.y : box.low.y,
+                                n.z > 0.0f ? box.high.z : box.low.z);
+            if (m_planes[p].distance(positive) < 0.0f)
+                return false;
+            const vec3 negative(n.x < 0.0f ? box.high.x : box.low.x,
+                                n.y < 0.0f ? box.high.y : box.low.y,
+                                n.z < 0.0f ? box.high.z : box.low.z);
+            if (m_planes[p].distance(negative) >= 0.0f)
+                mask &= ~(1u << p);
+        }
+        return true;
+    }
+
+    bool actor(const AABox &box, State mask) const { return node(box, mask); }
+
+private:
+    const Plane *m_planes;
+};
+
+class SphereTest
+{
+public:
+    // Whether the container was wholly inside, or crossed the sphere's surface.
+    enum State
+    {
+        INSIDE,
+        UNTESTED
+    };
+
+    explicit SphereTest(const Sphere &sphere) : m_sphere(sphere) {}
+
+    bool node(const AABox &box, State &state) const
+    {
+        const TestResult result = m_sphere.containsAABox(box);
+        if (result == OUTSIDE)
+            return false;
+        state = result == ::INSIDE ? INSIDE : UNTESTED;
+        return true;
+    }
+
+    bool actor(const AABox &box, State) const { return m_sphere.containsAABox(box) != OUTSIDE; }
+
+private:
+    const Sphere &m_sphere;
+};
+
 } // namespace
 
 OctreeIndex::OctreeIndex(const AABox &bounds, int maxDepth)
@@ -48,6 +116,7 @@ Octree *OctreeIndex::add(Actor *actor)
     findIdealInsertion(actor->boundsAA(), x, y, z, depth);
     Octree *node = findBestFittingOctant(x, y, z, depth);
     node->m_actors.append(actor);
+    m_flatValid = false;
     return node;
 }
 
@@ -96,11 +165,89 @@ Octree *OctreeIndex::findBestFittingOctant(int x, int y, int z, int depth)
 void OctreeIndex::findVisible(const Frustum &frustum, OctreeCallback callback, void *userData,
                               bool cull) const
 {
-    m_root->findVisible(frustum, callback, userData, cull);
+    findVisibleFrom(m_root, frustum, callback, userData, cull);
 }
 
 void OctreeIndex::findVisible(const Sphere &sphere, OctreeCallback callback, void *userData,
                               bool cull) const
 {
-    m_root->findVisible(sphere, callback, userData, cull);
+    findVisibleFrom(m_root, sphere, callback, userData, cull);
+}
+
+void OctreeIndex::findVisibleFrom(const Octree *from, const Frustum &frustum,
+                                  OctreeCallback callback, void *userData, bool cull) const
+{
+    query(from, FrustumTest(frustum), cull, callback, userData);
+}
+
+void OctreeIndex::findVisibleFrom(const Octree *from, const Sphere &sphere, OctreeCallback callback,
+                                  void *userData, bool cull) const
+{
+    query(from, SphereTest(sphere), cull, callback, userData);
+}
+
+template <typename Test>
+void OctreeIndex::query(const Octree *from, const Test &test, bool cull, OctreeCallback callback,
+                        void *userData) const
+{
+    if (!callback)
+        return;
+    flatten();
+    visit(from->m_flatIndex, cull ? Test::UNTESTED : Test::INSIDE, test, callback, userData);
+}
+
+// A node is tested only while its parent was not wholly inside; below one that is, every actor
+// is reported. The actors of the root may reach beyond its loose box, so they are tested on
+// every plane, as the root itself is.
+template <typename Test>
+void OctreeIndex::visit(unsigned i, typename Test::State state, const Test &test,
+                        OctreeCallback callback, void *userData) const
+{
+    const FlatNode &node = m_flatNodes[i];
+    if (state != Test::INSIDE && !test.node(node.looseBounds, state))
+        return;
+    for (unsigned child = i + 1; child < node.end; child = m_flatNodes[child].end)
+        visit(child, state, test, callback, userData);
+    Actor *const *actors = m_flatActors.data();
+    if (state == Test::INSIDE) {
+        for (unsigned a = node.firstActor; a < node.actorEnd; a++)
+            callback(actors[a], userData);
+        return;
+    }
+    const typename Test::State actorState = i == 0 ? Test::UNTESTED : state;
+    const AABox *bounds = m_actorBounds.data();
+    for (unsigned a = node.firstActor; a < node.actorEnd; a++) {
+        if (test.actor(bounds[a], actorState))
+            callback(actors[a], userData);
+    }
+}
+
+void OctreeIndex::flatten() const
+{
+    if (m_flatValid)
+        return;
+    m_flatNodes.clear();
+    m_actorBounds.clear();
+    m_flatActors.clear();
+    flattenNode(m_root);
+    m_flatValid = true;
+}
+
+void OctreeIndex::flattenNode(Octree *node) const
+{
+    const unsigned i = unsigned(m_flatNodes.size());
+    node->m_flatIndex = i;
+    m_flatNodes.push_back(FlatNode{node->looseBounds(), 0, 0, 0});
+    for (Octree *child : node->m_children) {
+        if (child)
+            flattenNode(child);
+    }
+    FlatNode &flat = m_flatNodes[i];
+    flat.end = unsigned(m_flatNodes.size());
+    flat.firstActor = unsigned(m_flatActors.size());
+    for (Actor *actor : node->m_actors) {
+        m_flatActors.push_back(actor);
+        m_actorBounds.push_back(actor->boundsAA());
+    }
+    flat.actorEnd = unsigned(m_flatActors.size());
 }
