@@ -163,7 +163,17 @@ QByteArray WLDData::decodeString(QByteArray data)
 {
     char *bytes = data.data();
     const int size = data.size();
-    for (int i = 0; i < size; ++i) {
+    // Eight bytes at a time: the key repeats every eight bytes.
+    quint64 key;
+    std::memcpy(&key, KEY, sizeof(key));
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        word ^= key;
+        std::memcpy(bytes + i, &word, sizeof(word));
+    }
+    for (; i < size; ++i) {
         bytes[i] = char(bytes[i] ^ KEY[i % 8]);
     }
     return data;
