@@ -1,5 +1,6 @@
 #include "core/math/Frustum.h"
 #include "game/world/Actor.h"
+#include "game/world/FrustumBoxTest.h"
 #include "game/world/OctreeIndex.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,8 @@
 
 // Finding the visible boxes among 5,000, 20,000 and 80,000 placed objects of a zone-sized world
 // through the octree, against a flat scan that tests the same boxes, held in one array, against
-// the same frustum with the same test. Both run in the same iterations: x_flat is the flat
+// the same frustum with the same inline test (FrustumBoxTest) and flags. Both run in the same
+// iterations: x_flat is the flat
 // scan's time over the octree's (above 1 the octree is faster), flat_ms the scan's own time for
 // all views. Before timing, both must find the same set of objects in every view.
 namespace {
@@ -87,9 +89,10 @@ void collect(Actor *actor, void *userData)
 
 long flatScan(const Scene &s, const Frustum &view)
 {
+    const FrustumBoxTest test(view);
     long visible = 0;
     for (const AABox &box : s.boxes) {
-        if (view.containsAABox(box) != OUTSIDE)
+        if (!test.outside(box))
             visible++;
     }
     return visible;

@@ -1,8 +1,8 @@
 #include "game/world/OctreeIndex.h"
 
-#include "core/math/Frustum.h"
 #include "core/math/Sphere.h"
 #include "game/world/Actor.h"
+#include "game/world/FrustumBoxTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,45 +30,6 @@ int cellOf(double cells, float offset, float width)
 {
     return int(std::min(std::floor(cells * offset / width), cells - 1.0));
 }
-
-// The frustum's planes, tested as Frustum::containsAABox does, but only those in the mask: the
-// planes a box's container was found to cross. A plane is dropped from the mask once the box lies
-// wholly on its inner side; an empty mask means wholly inside.
-class FrustumTest
-{
-public:
-    typedef unsigned State;
-    static const State INSIDE = 0;
-    static const State UNTESTED = 0x3F;
-
-    explicit FrustumTest(const Frustum &frustum) : m_planes(frustum.planes()) {}
-
-    // False when the box is outside; otherwise narrows the mask.
-    bool node(const AABox &box, State &mask) const
-    {
-        for (int p = 0; p < 6; p++) {
-            if (!(mask & (1u << p)))
-                continue;
-            const vec3 &n = m_planes[p].n();
-            const vec3 positive(n.x > 0.0f ? box.high.x : box.low.x,
-                                n.y > 0.0f ? box.high.y : box.low.y,
-                                n.z > 0.0f ? box.high.z : box.low.z);
-            if (m_planes[p].distance(positive) < 0.0f)
-                return false;
-            const vec3 negative(n.x < 0.0f ? box.high.x : box.low.x,
-                                n.y < 0.0f ? box.high.y : box.low.y,
-                                n.z < 0.0f ? box.high.z : box.low.z);
-            if (m_planes[p].distance(negative) >= 0.0f)
-                mask &= ~(1u << p);
-        }
-        return true;
-    }
-
-    bool actor(const AABox &box, State mask) const { return node(box, mask); }
-
-private:
-    const Plane *m_planes;
-};
 
 class SphereTest
 {
@@ -177,7 +138,7 @@ void OctreeIndex::findVisible(const Sphere &sphere, OctreeCallback callback, voi
 void OctreeIndex::findVisibleFrom(const Octree *from, const Frustum &frustum,
                                   OctreeCallback callback, void *userData, bool cull) const
 {
-    query(from, FrustumTest(frustum), cull, callback, userData);
+    query(from, FrustumBoxTest(frustum), cull, callback, userData);
 }
 
 void OctreeIndex::findVisibleFrom(const Octree *from, const Sphere &sphere, OctreeCallback callback,
@@ -229,18 +190,36 @@ void OctreeIndex::flatten() const
     m_flatNodes.clear();
     m_actorBounds.clear();
     m_flatActors.clear();
-    flattenNode(m_root);
+    flattenNode(m_root, false);
     m_flatValid = true;
 }
 
-void OctreeIndex::flattenNode(Octree *node) const
+// A node below the root with no actors of its own and a single child is left out of the copy:
+// its child's box lies within its own, so testing the child alone decides the same. A query from
+// such a node starts at that child.
+void OctreeIndex::flattenNode(Octree *node, bool mayPassOn) const
 {
+    if (mayPassOn && node->m_actors.isEmpty()) {
+        Octree *only = nullptr;
+        int children = 0;
+        for (Octree *child : node->m_children) {
+            if (child) {
+                only = child;
+                children++;
+            }
+        }
+        if (children == 1) {
+            flattenNode(only, true);
+            node->m_flatIndex = only->m_flatIndex;
+            return;
+        }
+    }
     const unsigned i = unsigned(m_flatNodes.size());
     node->m_flatIndex = i;
     m_flatNodes.push_back(FlatNode{node->looseBounds(), 0, 0, 0});
     for (Octree *child : node->m_children) {
         if (child)
-            flattenNode(child);
+            flattenNode(child, true);
     }
     FlatNode &flat = m_flatNodes[i];
     flat.end = unsigned(m_flatNodes.size());

@@ -16,8 +16,9 @@ class Sphere;
 //
 // Queries run on a flat copy of the tree, built on the first query after a change: the nodes in
 // the order a query visits them, each with its loose box and the end of its subtree, and the
-// actors' boxes in one array in node order. A frustum query tests a node only against the planes
-// that its parent crosses, since a child's loose box lies within its parent's.
+// actors' boxes in one array in node order; nodes below the root that only lead to one child are
+// left out. A frustum query tests a node only against the planes that its parent crosses, since a
+// child's loose box lies within its parent's.
 class OctreeIndex
 {
 public:
@@ -73,7 +74,7 @@ private:
     void query(const Octree *from, const Test &test, bool cull, OctreeCallback callback,
                void *userData) const;
     void flatten() const;
-    void flattenNode(Octree *node) const;
+    void flattenNode(Octree *node, bool mayPassOn) const;
 
     Octree *m_root;
     int m_maxDepth;
