@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstring>
 
-// Unpacking a 64 MiB archive of 8 KiB blocks against a bare inflate loop
-// over the very same blocks held in memory: the difference is what the
-// archive's reading, seeking and bookkeeping cost.
+// Unpacking a 64 MiB archive of 8 KiB blocks against a bare zlib inflate
+// loop over the very same blocks held in memory.
 namespace {
 
 const int ENTRY_COUNT = 8;
@@ -87,7 +87,41 @@ Fixture &fixture()
     return instance;
 }
 
-void BM_UnpackArchive(benchmark::State &state)
+// The bare loop: every block inflated with zlib, straight from the archive's bytes in memory
+// into a buffer of the entry's size. Returns the bytes produced.
+qint64 inflateWithZlib(const Fixture &f, z_stream &inflater)
+{
+    qint64 total = 0;
+    for (const QPair<int, int> &entry : f.entries) {
+        QByteArray contents(entry.second, Qt::Uninitialized);
+        unsigned char *out = reinterpret_cast<unsigned char *>(contents.data());
+        const unsigned char *in =
+            reinterpret_cast<const unsigned char *>(f.bytes.constData()) + entry.first;
+        int produced = 0;
+        while (produced < entry.second) {
+            quint32 packed;
+            quint32 size;
+            std::memcpy(&packed, in, 4);
+            std::memcpy(&size, in + 4, 4);
+            inflateReset(&inflater);
+            inflater.next_in = const_cast<unsigned char *>(in + 8);
+            inflater.avail_in = packed;
+            inflater.next_out = out + produced;
+            inflater.avail_out = size;
+            if (inflate(&inflater, Z_FINISH) != Z_STREAM_END)
+                return -1;
+            in += 8 + packed;
+            produced += static_cast<int>(size);
+        }
+        benchmark::DoNotOptimize(contents.data());
+        total += produced;
+    }
+    return total;
+}
+
+// Both in the same iterations: x_zlib is the archive's unpack time over the zlib loop's,
+// zlib_ms the loop's own time per iteration.
+void BM_UnpackArchiveAgainstZlib(benchmark::State &state)
 {
     Fixture &f = fixture();
     PFSArchive archive(f.path);
@@ -95,51 +129,42 @@ void BM_UnpackArchive(benchmark::State &state)
         state.SkipWithError("archive did not open");
         return;
     }
+    z_stream inflater = {};
+    inflateInit(&inflater);
+    using Clock = std::chrono::steady_clock;
+    double zlibSeconds = 0.0;
+    double unpackSeconds = 0.0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const qint64 inflated = inflateWithZlib(f, inflater);
+        const Clock::time_point inflatedAt = Clock::now();
+        qint64 unpacked = 0;
         for (const QString &name : f.names) {
             QByteArray contents = archive.unpackFile(name);
             benchmark::DoNotOptimize(contents.data());
+            unpacked += contents.size();
         }
-    }
-    state.SetBytesProcessed(state.iterations() * qint64(ENTRY_COUNT) * ENTRY_SIZE);
-}
-
-void BM_RawInflate(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    z_stream inflater = {};
-    inflateInit(&inflater);
-    for (auto _ : state) {
-        for (const QPair<int, int> &entry : f.entries) {
-            QByteArray contents(entry.second, Qt::Uninitialized);
-            unsigned char *out = reinterpret_cast<unsigned char *>(contents.data());
-            const unsigned char *in =
-                reinterpret_cast<const unsigned char *>(f.bytes.constData()) + entry.first;
-            int produced = 0;
-            while (produced < entry.second) {
-                quint32 packed;
-                quint32 size;
-                std::memcpy(&packed, in, 4);
-                std::memcpy(&size, in + 4, 4);
-                inflateReset(&inflater);
-                inflater.next_in = const_cast<unsigned char *>(in + 8);
-                inflater.avail_in = packed;
-                inflater.next_out = out + produced;
-                inflater.avail_out = size;
-                inflate(&inflater, Z_FINISH);
-                in += 8 + packed;
-                produced += static_cast<int>(size);
-            }
-            benchmark::DoNotOptimize(contents.data());
+        const Clock::time_point unpackedAt = Clock::now();
+        if (inflated != qint64(ENTRY_COUNT) * ENTRY_SIZE || unpacked != inflated) {
+            state.SkipWithError("the archive and the loop produced different amounts");
+            break;
         }
+        const double seconds = std::chrono::duration<double>(unpackedAt - inflatedAt).count();
+        zlibSeconds += std::chrono::duration<double>(inflatedAt - start).count();
+        unpackSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
     inflateEnd(&inflater);
+    state.counters["zlib_ms"] = zlibSeconds * 1e3 / double(state.iterations());
+    state.counters["x_zlib"] = unpackSeconds / zlibSeconds;
     state.SetBytesProcessed(state.iterations() * qint64(ENTRY_COUNT) * ENTRY_SIZE);
 }
 
 } // namespace
 
-BENCHMARK(BM_UnpackArchive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UnpackArchiveAgainstZlib)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -1,4 +1,6 @@
-// Loading a WLD file of 1,000,000 small fragments from memory.
+// Loading a WLD file of 1,000,000 small fragments from memory, against a
+// memcpy of the same bytes timed in the same iterations: x_memcpy is the load
+// time over the copy time, memcpy_ms the copy's own time.
 //
 // Memory is measured by counting every heap allocation of the process: the
 // C allocator's entry points are wrapped here (forwarding to glibc's own),
@@ -15,17 +17,19 @@
 #include "tools/assetkit/WldBody.h"
 #include "tools/assetkit/WldWriter.h"
 
-#include <QBuffer>
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <memory>
 #include <new>
+#include <vector>
 
 extern "C" {
 void *__libc_malloc(size_t size);
@@ -37,6 +41,9 @@ void __libc_free(void *pointer);
 
 namespace {
 
+// Counting is on only for the measured load, so that it costs the timed
+// loads nothing.
+std::atomic<bool> g_counting{false};
 std::atomic<long long> g_inUse{0};
 std::atomic<long long> g_peak{0};
 std::atomic<long long> g_mallocs{0};
@@ -44,7 +51,7 @@ std::atomic<long long> g_newCalls{0};
 
 void allocated(void *pointer)
 {
-    if (!pointer) {
+    if (!pointer || !g_counting.load(std::memory_order_relaxed)) {
         return;
     }
     g_mallocs.fetch_add(1, std::memory_order_relaxed);
@@ -58,7 +65,7 @@ void allocated(void *pointer)
 
 void released(void *pointer)
 {
-    if (pointer) {
+    if (pointer && g_counting.load(std::memory_order_relaxed)) {
         g_inUse.fetch_sub(static_cast<long long>(malloc_usable_size(pointer)),
                           std::memory_order_relaxed);
     }
@@ -86,7 +93,9 @@ void *calloc(size_t count, size_t size)
 
 void *realloc(void *pointer, size_t size)
 {
-    const long long before = pointer ? static_cast<long long>(malloc_usable_size(pointer)) : 0;
+    const long long before = pointer && g_counting.load(std::memory_order_relaxed)
+                                 ? static_cast<long long>(malloc_usable_size(pointer))
+                                 : 0;
     void *moved = __libc_realloc(pointer, size);
     if (moved || size == 0) {
         g_inUse.fetch_sub(before, std::memory_order_relaxed);
@@ -124,7 +133,9 @@ void free(void *pointer)
 
 void *operator new(std::size_t size)
 {
-    g_newCalls.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_newCalls.fetch_add(1, std::memory_order_relaxed);
+    }
     if (void *p = std::malloc(size ? size : 1)) {
         return p;
     }
@@ -195,15 +206,13 @@ const QByteArray &namedFile()
 
 std::unique_ptr<WLDData> load(const QByteArray &file)
 {
-    QByteArray bytes = file;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return std::unique_ptr<WLDData>(WLDData::fromStream(&buffer));
+    return std::unique_ptr<WLDData>(WLDData::fromData(file));
 }
 
 void runLoad(benchmark::State &state, const QByteArray &file)
 {
     // One measured load outside the timing, for the memory figures.
+    g_counting.store(true);
     const long long inUseBefore = g_inUse.load();
     g_peak.store(inUseBefore);
     const long long mallocsBefore = g_mallocs.load();
@@ -213,18 +222,34 @@ void runLoad(benchmark::State &state, const QByteArray &file)
     const long long kept = g_inUse.load() - inUseBefore;
     const long long mallocs = g_mallocs.load() - mallocsBefore;
     const long long newCalls = g_newCalls.load() - newCallsBefore;
+    g_counting.store(false);
     if (!measured || measured->fragments().size() != FRAGMENTS) {
         state.SkipWithError("the file did not load whole");
         return;
     }
     measured.reset();
 
+    using Clock = std::chrono::steady_clock;
+    std::vector<char> copy(size_t(file.size()));
+    double copySeconds = 0.0;
+    double loadSeconds = 0.0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        std::memcpy(copy.data(), file.constData(), copy.size());
+        benchmark::ClobberMemory();
+        const Clock::time_point copied = Clock::now();
         std::unique_ptr<WLDData> wld = load(file);
         benchmark::DoNotOptimize(wld.get());
-        state.PauseTiming();
+        const Clock::time_point loaded = Clock::now();
+        if (!wld || wld->fragments().size() != FRAGMENTS) {
+            state.SkipWithError("the file did not load whole");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(loaded - copied).count();
+        copySeconds += std::chrono::duration<double>(copied - start).count();
+        loadSeconds += seconds;
+        state.SetIterationTime(seconds);
         wld.reset();
-        state.ResumeTiming();
     }
     const double mb = 1024.0 * 1024.0;
     state.counters["file_MB"] = file.size() / mb;
@@ -232,6 +257,8 @@ void runLoad(benchmark::State &state, const QByteArray &file)
     state.counters["kept_heap_MB"] = kept / mb;
     state.counters["mallocs"] = double(mallocs);
     state.counters["new_calls"] = double(newCalls);
+    state.counters["memcpy_ms"] = copySeconds * 1e3 / double(state.iterations());
+    state.counters["x_memcpy"] = loadSeconds / copySeconds;
     state.SetItemsProcessed(state.iterations() * FRAGMENTS);
 }
 
@@ -245,8 +272,8 @@ void BM_LoadNamedFragments(benchmark::State &state)
     runLoad(state, namedFile());
 }
 
-BENCHMARK(BM_LoadPlainFragments)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadNamedFragments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlainFragments)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadNamedFragments)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -4,10 +4,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
+
+#include <vector>
 
 class QFile;
 class StreamReader;
+struct libdeflate_decompressor;
 
 // One directory entry of an archive.
 struct PFSEntry
@@ -20,7 +24,12 @@ struct PFSEntry
 // An opened .s3d archive: a flat directory of files stored as runs of zlib
 // blocks, plus one hidden entry holding the file names. Names pair with file
 // entries by ascending data offset. The directory and names are read once at
-// opening; each unpackFile seeks and inflates afresh.
+// opening, from memory; each unpackFile reads and inflates afresh.
+//
+// No entry may claim more than the bytes stored after its offset could
+// inflate to, and the entries together no more than the whole archive could:
+// entries sharing one run of blocks cannot multiply it. Past that bound,
+// taken from the smallest claim up, an entry unpacks to nothing.
 class PFSArchive
 {
 public:
@@ -41,7 +50,8 @@ public:
 
     // The contents of the file of exactly that name; empty when there is no
     // such name, the archive is closed, or the entry claims more bytes than
-    // its stored data could possibly inflate to.
+    // its stored data, or what is left of the archive's bound, could
+    // possibly inflate to.
     QByteArray unpackFile(QString name);
 
 private:
@@ -49,11 +59,21 @@ private:
     bool readEntries(PFSEntry *nameListEntry, QList<PFSEntry> *fileEntries);
     bool unpackFileList(StreamReader &reader, QList<QString> *names);
     QByteArray unpackFileEntry(PFSEntry entry);
+    void boundIndex(quint64 unpacked);
+    bool withinOwnBound(const PFSEntry &entry) const;
+    // Makes count bytes of the file available at m_window[m_windowBegin].
+    bool fillWindow(quint32 count, quint32 readAhead);
 
     QFile *m_file;
-    StreamReader *m_reader;
+    quint64 m_fileSize;
+    libdeflate_decompressor *m_decompressor;
+    std::vector<char> m_window;
+    quint32 m_windowBegin;
+    quint32 m_windowEnd;
     QList<QString> m_files;
     QMap<QString, PFSEntry> m_index;
+    // Names whose entries lie past the archive's bound.
+    QSet<QString> m_unbacked;
 };
 
 #endif

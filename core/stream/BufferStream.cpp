@@ -2,21 +2,10 @@
 
 #include <cstring>
 
-BufferStream::BufferStream(unsigned char *data, unsigned int size)
-    : m_data(data), m_size(size), m_offset(0)
-{}
-
 void BufferStream::setOffset(unsigned int offset)
 {
     if (offset < m_size) {
         m_offset = offset;
-    }
-}
-
-void BufferStream::skip(unsigned int count)
-{
-    if (count <= left()) {
-        m_offset += count;
     }
 }
 

@@ -10,7 +10,8 @@
 class BufferStream
 {
 public:
-    BufferStream(unsigned char *data, unsigned int size);
+    BufferStream(unsigned char *data, unsigned int size) : m_data(data), m_size(size), m_offset(0)
+    {}
 
     unsigned int offset() const { return m_offset; }
     unsigned int left() const { return m_size - m_offset; }
@@ -19,7 +20,12 @@ public:
     // Ignored unless offset < size, so this cannot put the cursor at the end.
     void setOffset(unsigned int offset);
     // Ignored unless count <= left().
-    void skip(unsigned int count);
+    void skip(unsigned int count)
+    {
+        if (count <= left()) {
+            m_offset += count;
+        }
+    }
 
     unsigned char read8();
     unsigned short readBE16();

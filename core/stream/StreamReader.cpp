@@ -18,7 +18,27 @@ const unsigned int MAX_STRING_LENGTH = 0x7FFFFFFFu - 64;
 
 } // namespace
 
-StreamReader::StreamReader(QIODevice *device) : m_device(device) {}
+StreamReader::StreamReader(QIODevice *device) : m_device(device), m_memory(nullptr, 0) {}
+
+quint64 StreamReader::left() const
+{
+    if (!m_device) {
+        return m_memory.left();
+    }
+    return quint64(qMax<qint64>(0, m_device->bytesAvailable()));
+}
+
+bool StreamReader::skip(quint64 count)
+{
+    if (count > left()) {
+        return false;
+    }
+    if (!m_device) {
+        m_memory.skip(unsigned(count));
+        return true;
+    }
+    return m_device->seek(m_device->pos() + qint64(count));
+}
 
 StreamReader::~StreamReader() {}
 
@@ -134,6 +154,16 @@ bool StreamReader::readString(unsigned int length, QString *text)
         return false;
     }
     QByteArray bytes;
+    if (!m_device) {
+        if (m_memory.left() < length) {
+            m_memory.skip(m_memory.left());
+            return false;
+        }
+        const char *start = reinterpret_cast<const char *>(m_memory.current());
+        *text = QString::fromLatin1(start, static_cast<int>(qstrnlen(start, length)));
+        m_memory.skip(length);
+        return true;
+    }
     if (!m_device->isSequential()) {
         const qint64 available = m_device->size() - m_device->pos();
         if (available >= 0 && static_cast<quint64>(available) >= length) {
@@ -164,6 +194,15 @@ bool StreamReader::readString(unsigned int length, QString *text)
 
 bool StreamReader::readRaw(char *data, unsigned int length)
 {
+    if (!m_device) {
+        // Like a device, a short read hands over and consumes what is left.
+        const unsigned int got = qMin(length, m_memory.left());
+        if (got > 0) {
+            std::memcpy(data, m_memory.current(), got);
+        }
+        m_memory.skip(got);
+        return got == length;
+    }
     unsigned int done = 0;
     while (done < length) {
         const qint64 got = m_device->read(data + done, length - done);

@@ -1,6 +1,8 @@
 #ifndef TARVANE_CORE_STREAM_STREAMREADER_H
 #define TARVANE_CORE_STREAM_STREAMREADER_H
 
+#include "core/stream/BufferStream.h"
+
 #include <QtGlobal>
 
 class QIODevice;
@@ -12,12 +14,37 @@ class QString;
 // Case does not change the bytes read; signedness comes from the destination.
 // Subclasses add format characters by overriding unpackField and fieldSize.
 // Every failure is a false result; bytes read before it stay consumed.
+//
+// A reader over memory reads through a bounds-checked cursor instead of a
+// device, for loaders that hold the whole file: it behaves as a reader over
+// a read-only buffer of the same bytes would, without a device call per field.
 class StreamReader
 {
 public:
     explicit StreamReader(QIODevice *device);
+    // Reads the size bytes at data, which must outlive the reader.
+    StreamReader(const char *data, unsigned int size) : m_device(nullptr), m_memory(nullptr, 0)
+    {
+        setData(data, size);
+    }
 
+    // Makes this a reader over the size bytes at data, from their start.
+    void setData(const char *data, unsigned int size)
+    {
+        // The cursor is only ever read through, so the data may be const.
+        m_device = nullptr;
+        m_memory = BufferStream(reinterpret_cast<unsigned char *>(const_cast<char *>(data)),
+                                data ? size : 0);
+    }
+
+    // Null for a reader over memory.
     QIODevice *stream() const { return m_device; }
+
+    // Bytes that can still be read: what is left of the memory, or what the
+    // device reports as available (0 when it does not know).
+    quint64 left() const;
+    // Moves forward by count bytes; fails, without moving, past the end.
+    bool skip(quint64 count);
 
     // One destination pointer per format character, in order.
     bool unpackFields(const char *format, ...);
@@ -52,6 +79,7 @@ protected:
 
 private:
     QIODevice *m_device;
+    BufferStream m_memory;
 };
 
 #endif

@@ -23,28 +23,11 @@ const qint64 SIZE_BASE = 8;
 // A body must fit in one QByteArray.
 const qint64 MAX_BODY = 0x7FFFFFFF - 64;
 
-bool readFully(QIODevice *device, char *data, qint64 length)
+// Inline: the counting pass reads two of these for every fragment.
+inline quint32 littleEndian32(const char *bytes)
 {
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 got = device->read(data + done, length - done);
-        if (got <= 0) {
-            return false;
-        }
-        done += got;
-    }
-    return true;
-}
-
-quint32 littleEndian32(const unsigned char *bytes)
-{
-    return quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16) |
-           (quint32(bytes[3]) << 24);
-}
-
-bool seekTo(QIODevice *device, qint64 position)
-{
-    return device->pos() == position || device->seek(position);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
+    return quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
 }
 
 } // namespace
@@ -61,28 +44,25 @@ WLDData *WLDData::fromStream(QIODevice *device)
     if (!device) {
         return nullptr;
     }
-    if (device->isSequential()) {
-        // Loading seeks, so take what the device delivers into memory first.
-        QByteArray bytes = device->readAll();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        return fromStream(&buffer);
+    // The loader reads from memory: a buffer's bytes are read where they lie,
+    // any other device is read out first.
+    if (QBuffer *buffer = qobject_cast<QBuffer *>(device)) {
+        if (buffer->isReadable() && !buffer->isSequential()) {
+            const QByteArray &bytes = buffer->data();
+            const qint64 position = qBound<qint64>(0, buffer->pos(), bytes.size());
+            WLDData *wld =
+                fromMemory(bytes.constData() + position, quint32(bytes.size() - position));
+            buffer->seek(bytes.size());
+            return wld;
+        }
     }
-    WLDData *wld = new WLDData();
-    WLDReader reader(device, wld);
-    quint32 header[7];
-    if (!reader.unpackStruct("IIIIIII", header)) {
-        std::fputs("Incomplete header", stderr);
-        delete wld;
-        return nullptr;
-    }
-    if (!reader.readEncodedData(header[5], &wld->m_strings)) {
-        std::fputs("Incomplete string table", stderr);
-        delete wld;
-        return nullptr;
-    }
-    wld->loadFragments(device, header[2]);
-    return wld;
+    const QByteArray bytes = device->readAll();
+    return fromData(bytes);
+}
+
+WLDData *WLDData::fromData(const QByteArray &data)
+{
+    return fromMemory(data.constData(), quint32(data.size()));
 }
 
 WLDData *WLDData::fromFile(QString path)
@@ -99,34 +79,42 @@ WLDData *WLDData::fromArchive(PFSArchive *archive, QString name)
     if (!archive || !archive->isOpen()) {
         return nullptr;
     }
-    QByteArray data = archive->unpackFile(name);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    return fromStream(&buffer);
+    return fromData(archive->unpackFile(name));
 }
 
-void WLDData::loadFragments(QIODevice *device, quint32 count)
+WLDData *WLDData::fromMemory(const char *data, quint32 size)
 {
-    const qint64 start = device->pos();
-    const qint64 end = device->size();
-    WLDReader reader(device, this);
+    WLDData *wld = new WLDData();
+    WLDReader reader(data, size, wld);
+    quint32 header[7];
+    if (!reader.unpackStruct("IIIIIII", header)) {
+        std::fputs("Incomplete header", stderr);
+        delete wld;
+        return nullptr;
+    }
+    if (!reader.readEncodedData(header[5], &wld->m_strings)) {
+        std::fputs("Incomplete string table", stderr);
+        delete wld;
+        return nullptr;
+    }
+    const quint32 start = size - quint32(reader.left());
+    wld->loadFragments(data + start, size - start, header[2]);
+    return wld;
+}
+
+void WLDData::loadFragments(const char *data, quint32 size, quint32 count)
+{
+    const qint64 end = size;
 
     // Counting pass. Only whole fragments count: the loop ends at the first
     // header or body that runs past the data, so neither the count from the
     // header nor a size field can make us allocate beyond the input.
     quint32 whole = 0;
-    qint64 position = start;
-    // Only size and kind matter here; one read of both is much cheaper than
-    // a read per field, and this pass touches every fragment.
+    qint64 position = 0;
     while (whole < count && end - position >= HEADER_BYTES) {
-        unsigned char sizeAndKind[8];
-        if (!seekTo(device, position) ||
-            !readFully(device, reinterpret_cast<char *>(sizeAndKind), sizeof(sizeAndKind))) {
-            break;
-        }
-        const quint32 size = littleEndian32(sizeAndKind);
-        const quint32 kind = littleEndian32(sizeAndKind + 4);
-        const qint64 next = position + SIZE_BASE + size;
+        const quint32 fragmentSize = littleEndian32(data + position);
+        const quint32 kind = littleEndian32(data + position + 4);
+        const qint64 next = position + SIZE_BASE + fragmentSize;
         if (next > end || next - (position + HEADER_BYTES) > MAX_BODY) {
             break;
         }
@@ -138,40 +126,32 @@ void WLDData::loadFragments(QIODevice *device, quint32 count)
     m_table->allocate();
     m_fragments.reserve(int(whole));
 
-    // Unpacking pass. Each body is copied into a buffer of exactly its size
-    // and unpacked from there, so a fragment cannot read into the next one.
-    QByteArray body;
-    body.reserve(4096);
-    QBuffer bodyDevice(&body);
-    bodyDevice.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    WLDReader bodyReader(&bodyDevice, this);
-    position = start;
+    // Unpacking pass, over the headers the counting pass found whole. Each
+    // body gets a reader of exactly its bytes, so a fragment cannot read into
+    // the next one.
+    WLDReader body(nullptr, 0, this);
+    position = 0;
     for (quint32 i = 0; i < whole; ++i) {
-        WLDFragmentHeader header;
-        QString name;
-        if (!seekTo(device, position) || !WLDFragment::readHeader(&reader, header, &name)) {
-            break;
-        }
-        const qint64 next = position + SIZE_BASE + header.size;
+        const char *header = data + position;
+        const quint32 fragmentSize = littleEndian32(header);
+        const quint32 kind = littleEndian32(header + 4);
+        const qint32 nameRef = qint32(littleEndian32(header + 8));
+        const qint64 next = position + SIZE_BASE + fragmentSize;
         WLDFragment *fragment = nullptr;
-        if (header.kind < MAX_FRAGMENT_KINDS) {
-            const qint64 length = qMax<qint64>(0, next - (position + HEADER_BYTES));
-            if (length > MAX_BODY) {
-                break;
-            }
-            body.resize(int(length));
-            if (!readFully(device, body.data(), length)) {
-                break;
-            }
-            fragment = m_table->next(header.kind);
+        if (kind < MAX_FRAGMENT_KINDS) {
+            fragment = m_table->next(kind);
             if (!fragment) {
                 break;
             }
-            fragment->setKind(quint16(header.kind));
+            const qint64 length = qMax<qint64>(0, next - (position + HEADER_BYTES));
+            fragment->setKind(quint16(kind));
             fragment->setID(i);
-            fragment->setName(name);
-            bodyDevice.seek(0);
-            fragment->unpack(&bodyReader);
+            // -INT_MIN does not exist; no table is that long anyway.
+            if (nameRef < 0 && nameRef != std::numeric_limits<qint32>::min()) {
+                fragment->setName(lookupString(-nameRef));
+            }
+            body.setData(header + HEADER_BYTES, quint32(length));
+            fragment->unpack(&body);
         }
         m_fragments.append(fragment);
         position = next;
@@ -183,7 +163,17 @@ QByteArray WLDData::decodeString(QByteArray data)
 {
     char *bytes = data.data();
     const int size = data.size();
-    for (int i = 0; i < size; ++i) {
+    // Eight bytes at a time: the key repeats every eight bytes.
+    quint64 key;
+    std::memcpy(&key, KEY, sizeof(key));
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        word ^= key;
+        std::memcpy(bytes + i, &word, sizeof(word));
+    }
+    for (; i < size; ++i) {
         bytes[i] = char(bytes[i] ^ KEY[i % 8]);
     }
     return data;

@@ -30,6 +30,9 @@ public:
 
     // Loads from the device's current position; null on failure.
     static WLDData *fromStream(QIODevice *device);
+    // Loads the bytes of data, which need to live only during the call.
+    static WLDData *fromData(const QByteArray &data);
+    static WLDData *fromMemory(const char *data, quint32 size);
     static WLDData *fromFile(QString path);
     static WLDData *fromArchive(PFSArchive *archive, QString name);
 
@@ -49,7 +52,7 @@ public:
     const QList<WLDFragment *> &fragments() const { return m_fragments; }
 
 private:
-    void loadFragments(QIODevice *device, quint32 count);
+    void loadFragments(const char *data, quint32 size, quint32 count);
 
     QByteArray m_strings;
     WLDFragmentTable *m_table;

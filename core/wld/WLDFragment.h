@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
+
 class WLDReader;
 
 // The header in front of every fragment body, read with "IIi".
@@ -26,9 +28,9 @@ public:
     WLDFragment();
     virtual ~WLDFragment();
 
-    // Reads the body. The reader's device holds exactly the body, so a
-    // fragment cannot read into the next one; bytesAvailable() is what is
-    // left of it. The loader ignores the result.
+    // Reads the body. The reader holds exactly the body, so a fragment
+    // cannot read into the next one; its left() is what is left of it. The
+    // loader ignores the result.
     virtual bool unpack(WLDReader *reader);
 
     quint16 kind() const { return m_kind; }
@@ -38,6 +40,7 @@ public:
     // Null when the fragment has no name.
     QString name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
+    void setName(QString &&name) { m_name = std::move(name); }
     // Set by consumers on fragments already turned into game objects.
     bool handled() const { return m_handled; }
     void setHandled(bool handled) { m_handled = handled; }

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <utility>
+
 namespace {
 
 // Bytes asked of a device of unknown length per read, so that a length taken
@@ -19,6 +21,10 @@ const unsigned int MAX_DATA_LENGTH = 0x7FFFFFFFu - 64;
 } // namespace
 
 WLDReader::WLDReader(QIODevice *device, WLDData *wld) : StreamReader(device), m_wld(wld) {}
+
+WLDReader::WLDReader(const char *data, unsigned int size, WLDData *wld)
+    : StreamReader(data, size), m_wld(wld)
+{}
 
 bool WLDReader::unpackField(char type, void *destination)
 {
@@ -71,7 +77,15 @@ bool WLDReader::readEncodedData(unsigned int length, QByteArray *data)
     }
     QIODevice *device = stream();
     QByteArray bytes;
-    if (!device->isSequential()) {
+    if (!device) {
+        if (left() < length) {
+            return false;
+        }
+        bytes.resize(int(length));
+        if (!readRaw(bytes.data(), length)) {
+            return false;
+        }
+    } else if (!device->isSequential()) {
         const qint64 available = device->size() - device->pos();
         if (available < 0 || quint64(available) < length) {
             return false;
@@ -91,7 +105,8 @@ bool WLDReader::readEncodedData(unsigned int length, QByteArray *data)
             done += chunk;
         }
     }
-    *data = WLDData::decodeString(bytes);
+    // Moved in, so the decoding works on these bytes rather than a copy.
+    *data = WLDData::decodeString(std::move(bytes));
     return true;
 }
 

@@ -17,7 +17,7 @@ class WLDFragmentRef;
 //   "R"  a WLDFragmentRef, resolved from a signed 32-bit reference number;
 //   "r"  a bare WLDFragment pointer from the same, null unless the number
 //        names a fragment.
-// Both read 4 bytes from the device and need an attached WLDData. Their
+// Both read 4 bytes and need an attached WLDData. Their
 // fieldSize is the size of what they store (sizeof(WLDFragmentRef) and
 // sizeof(WLDFragment *)), so that unpackStruct and unpackArray place the
 // fields they follow correctly; it is not the 4 bytes they consume. Records
@@ -27,6 +27,8 @@ class WLDReader : public StreamReader
 {
 public:
     WLDReader(QIODevice *device, WLDData *wld);
+    // A reader over the size bytes at data, which must outlive it.
+    WLDReader(const char *data, unsigned int size, WLDData *wld);
 
     WLDData *wld() const { return m_wld; }
     void setWld(WLDData *wld) { m_wld = wld; }

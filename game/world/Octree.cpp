@@ -1,8 +1,6 @@
 #include "game/world/Octree.h"
 
-#include "core/math/Frustum.h"
-#include "core/math/Sphere.h"
-#include "game/world/Actor.h"
+#include "game/world/OctreeIndex.h"
 
 Octree::Octree(const AABox &strictBounds, OctreeIndex *index)
     : m_strictBounds(strictBounds), m_looseBounds(strictBounds), m_index(index)
@@ -44,41 +42,21 @@ Octree *Octree::createChild(int i)
         box.high.z = m_strictBounds.high.z;
     }
     m_children[i] = new Octree(box, m_index);
+    if (m_index)
+        m_index->m_flatValid = false;
     return m_children[i];
 }
 
 void Octree::findVisible(const Frustum &frustum, OctreeCallback callback, void *userData,
                          bool cull) const
 {
-    findVisibleIn(frustum, callback, userData, cull);
+    if (m_index)
+        m_index->findVisibleFrom(this, frustum, callback, userData, cull);
 }
 
 void Octree::findVisible(const Sphere &sphere, OctreeCallback callback, void *userData,
                          bool cull) const
 {
-    findVisibleIn(sphere, callback, userData, cull);
-}
-
-template <typename Volume>
-void Octree::findVisibleIn(const Volume &volume, OctreeCallback callback, void *userData,
-                           bool cull) const
-{
-    if (!callback)
-        return;
-    bool inside = true;
-    if (cull) {
-        TestResult result = volume.containsAABox(looseBounds());
-        if (result == OUTSIDE)
-            return;
-        inside = result == INSIDE;
-    }
-    // Below a node wholly inside, nothing needs testing again.
-    for (const Octree *child : m_children) {
-        if (child)
-            child->findVisibleIn(volume, callback, userData, !inside);
-    }
-    for (Actor *actor : m_actors) {
-        if (inside || volume.containsAABox(actor->boundsAA()) != OUTSIDE)
-            callback(actor, userData);
-    }
+    if (m_index)
+        m_index->findVisibleFrom(this, sphere, callback, userData, cull);
 }

@@ -34,7 +34,8 @@ public:
     const QVector<Actor *> &actors() const { return m_actors; }
 
     // Calls callback for every actor of this node and below that may lie in the volume, children
-    // before the node's own actors; with cull false, for every actor.
+    // before the node's own actors; with cull false, for every actor. Runs on the index's flat
+    // copy of the tree, so a node without an index reports nothing.
     void findVisible(const Frustum &frustum, OctreeCallback callback, void *userData,
                      bool cull) const;
     void findVisible(const Sphere &sphere, OctreeCallback callback, void *userData,
@@ -43,15 +44,13 @@ public:
 private:
     friend class OctreeIndex;
 
-    template <typename Volume>
-    void findVisibleIn(const Volume &volume, OctreeCallback callback, void *userData,
-                       bool cull) const;
-
     AABox m_strictBounds;
     AABox m_looseBounds;
     OctreeIndex *m_index;
     Octree *m_children[8] = {};
     QVector<Actor *> m_actors;
+    // Position in the index's flat copy of the tree, once it is built.
+    unsigned m_flatIndex = 0;
 };
 
 #endif

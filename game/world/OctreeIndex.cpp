@@ -1,6 +1,8 @@
 #include "game/world/OctreeIndex.h"
 
+#include "core/math/Sphere.h"
 #include "game/world/Actor.h"
+#include "game/world/FrustumBoxTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,33 @@ int cellOf(double cells, float offset, float width)
     return int(std::min(std::floor(cells * offset / width), cells - 1.0));
 }
 
+class SphereTest
+{
+public:
+    // Whether the container was wholly inside, or crossed the sphere's surface.
+    enum State
+    {
+        INSIDE,
+        UNTESTED
+    };
+
+    explicit SphereTest(const Sphere &sphere) : m_sphere(sphere) {}
+
+    bool node(const AABox &box, State &state) const
+    {
+        const TestResult result = m_sphere.containsAABox(box);
+        if (result == OUTSIDE)
+            return false;
+        state = result == ::INSIDE ? INSIDE : UNTESTED;
+        return true;
+    }
+
+    bool actor(const AABox &box, State) const { return m_sphere.containsAABox(box) != OUTSIDE; }
+
+private:
+    const Sphere &m_sphere;
+};
+
 } // namespace
 
 OctreeIndex::OctreeIndex(const AABox &bounds, int maxDepth)
@@ -48,6 +77,7 @@ Octree *OctreeIndex::add(Actor *actor)
     findIdealInsertion(actor->boundsAA(), x, y, z, depth);
     Octree *node = findBestFittingOctant(x, y, z, depth);
     node->m_actors.append(actor);
+    m_flatValid = false;
     return node;
 }
 
@@ -96,11 +126,107 @@ Octree *OctreeIndex::findBestFittingOctant(int x, int y, int z, int depth)
 void OctreeIndex::findVisible(const Frustum &frustum, OctreeCallback callback, void *userData,
                               bool cull) const
 {
-    m_root->findVisible(frustum, callback, userData, cull);
+    findVisibleFrom(m_root, frustum, callback, userData, cull);
 }
 
 void OctreeIndex::findVisible(const Sphere &sphere, OctreeCallback callback, void *userData,
                               bool cull) const
 {
-    m_root->findVisible(sphere, callback, userData, cull);
+    findVisibleFrom(m_root, sphere, callback, userData, cull);
+}
+
+void OctreeIndex::findVisibleFrom(const Octree *from, const Frustum &frustum,
+                                  OctreeCallback callback, void *userData, bool cull) const
+{
+    query(from, FrustumBoxTest(frustum), cull, callback, userData);
+}
+
+void OctreeIndex::findVisibleFrom(const Octree *from, const Sphere &sphere, OctreeCallback callback,
+                                  void *userData, bool cull) const
+{
+    query(from, SphereTest(sphere), cull, callback, userData);
+}
+
+template <typename Test>
+void OctreeIndex::query(const Octree *from, const Test &test, bool cull, OctreeCallback callback,
+                        void *userData) const
+{
+    if (!callback)
+        return;
+    flatten();
+    visit(from->m_flatIndex, cull ? Test::UNTESTED : Test::INSIDE, test, callback, userData);
+}
+
+// A node is tested only while its parent was not wholly inside; below one that is, every actor
+// is reported. The actors of the root may reach beyond its loose box, so they are tested on
+// every plane, as the root itself is.
+template <typename Test>
+void OctreeIndex::visit(unsigned i, typename Test::State state, const Test &test,
+                        OctreeCallback callback, void *userData) const
+{
+    const FlatNode &node = m_flatNodes[i];
+    if (state != Test::INSIDE && !test.node(node.looseBounds, state))
+        return;
+    for (unsigned child = i + 1; child < node.end; child = m_flatNodes[child].end)
+        visit(child, state, test, callback, userData);
+    Actor *const *actors = m_flatActors.data();
+    if (state == Test::INSIDE) {
+        for (unsigned a = node.firstActor; a < node.actorEnd; a++)
+            callback(actors[a], userData);
+        return;
+    }
+    const typename Test::State actorState = i == 0 ? Test::UNTESTED : state;
+    const AABox *bounds = m_actorBounds.data();
+    for (unsigned a = node.firstActor; a < node.actorEnd; a++) {
+        if (test.actor(bounds[a], actorState))
+            callback(actors[a], userData);
+    }
+}
+
+void OctreeIndex::flatten() const
+{
+    if (m_flatValid)
+        return;
+    m_flatNodes.clear();
+    m_actorBounds.clear();
+    m_flatActors.clear();
+    flattenNode(m_root, false);
+    m_flatValid = true;
+}
+
+// A node below the root with no actors of its own and a single child is left out of the copy:
+// its child's box lies within its own, so testing the child alone decides the same. A query from
+// such a node starts at that child.
+void OctreeIndex::flattenNode(Octree *node, bool mayPassOn) const
+{
+    if (mayPassOn && node->m_actors.isEmpty()) {
+        Octree *only = nullptr;
+        int children = 0;
+        for (Octree *child : node->m_children) {
+            if (child) {
+                only = child;
+                children++;
+            }
+        }
+        if (children == 1) {
+            flattenNode(only, true);
+            node->m_flatIndex = only->m_flatIndex;
+            return;
+        }
+    }
+    const unsigned i = unsigned(m_flatNodes.size());
+    node->m_flatIndex = i;
+    m_flatNodes.push_back(FlatNode{node->looseBounds(), 0, 0, 0});
+    for (Octree *child : node->m_children) {
+        if (child)
+            flattenNode(child, true);
+    }
+    FlatNode &flat = m_flatNodes[i];
+    flat.end = unsigned(m_flatNodes.size());
+    flat.firstActor = unsigned(m_flatActors.size());
+    for (Actor *actor : node->m_actors) {
+        m_flatActors.push_back(actor);
+        m_actorBounds.push_back(actor->boundsAA());
+    }
+    flat.actorEnd = unsigned(m_flatActors.size());
 }

@@ -4,6 +4,8 @@
 #include "core/math/AABox.h"
 #include "game/world/Octree.h"
 
+#include <vector>
+
 class Actor;
 class Frustum;
 class Sphere;
@@ -11,6 +13,12 @@ class Sphere;
 // Loose octree over a cube. Each actor is stored once, in the deepest node whose cells are at
 // least twice as wide as the actor's half-size, found from the actor's centre; so its box
 // always lies within the node's loose box. Actors are never moved or removed.
+//
+// Queries run on a flat copy of the tree, built on the first query after a change: the nodes in
+// the order a query visits them, each with its loose box and the end of its subtree, and the
+// actors' boxes in one array in node order; nodes below the root that only lead to one child are
+// left out. A frustum query tests a node only against the planes that its parent crosses, since a
+// child's loose box lies within its parent's.
 class OctreeIndex
 {
 public:
@@ -44,8 +52,36 @@ public:
                      bool cull) const;
 
 private:
+    friend class Octree;
+
+    struct FlatNode
+    {
+        AABox looseBounds;
+        // One past the last node of the subtree; the children follow the node in order.
+        unsigned end;
+        unsigned firstActor;
+        unsigned actorEnd;
+    };
+
+    void findVisibleFrom(const Octree *from, const Frustum &frustum, OctreeCallback callback,
+                         void *userData, bool cull) const;
+    void findVisibleFrom(const Octree *from, const Sphere &sphere, OctreeCallback callback,
+                         void *userData, bool cull) const;
+    template <typename Test>
+    void visit(unsigned i, typename Test::State state, const Test &test, OctreeCallback callback,
+               void *userData) const;
+    template <typename Test>
+    void query(const Octree *from, const Test &test, bool cull, OctreeCallback callback,
+               void *userData) const;
+    void flatten() const;
+    void flattenNode(Octree *node, bool mayPassOn) const;
+
     Octree *m_root;
     int m_maxDepth;
+    mutable bool m_flatValid = false;
+    mutable std::vector<FlatNode> m_flatNodes;
+    mutable std::vector<AABox> m_actorBounds;
+    mutable std::vector<Actor *> m_flatActors;
 };
 
 #endif

@@ -2,14 +2,13 @@
 
 #include "core/wld/WLDFragment.h"
 
-#include <QIODevice>
+#include <limits>
 
 FragmentBody::FragmentBody(WLDReader *reader) : m_reader(reader) {}
 
 qint64 FragmentBody::left() const
 {
-    const QIODevice *device = m_reader->stream();
-    return device ? qMax<qint64>(0, device->bytesAvailable()) : 0;
+    return qint64(qMin<quint64>(m_reader->left(), quint64(std::numeric_limits<qint64>::max())));
 }
 
 unsigned int FragmentBody::available(quint64 count, unsigned int recordSize) const
@@ -23,11 +22,7 @@ unsigned int FragmentBody::available(quint64 count, unsigned int recordSize) con
 
 bool FragmentBody::skip(quint64 count)
 {
-    if (count > quint64(left())) {
-        return false;
-    }
-    QIODevice *device = m_reader->stream();
-    return device->seek(device->pos() + qint64(count));
+    return m_reader->skip(count);
 }
 
 bool FragmentBody::readRef(unsigned int kind, WLDFragment **fragment)

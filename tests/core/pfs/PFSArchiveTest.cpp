@@ -383,4 +383,83 @@ TEST_F(PFSArchiveTest, DamagedEntriesUnpackToWhatTheirIntactBlocksHold)
     }
 }
 
+// Names and entries of a hand-built archive: every entry claims the one run
+// of blocks stored at offset 12, however many there are.
+QByteArray sharedRunArchive(int entries, const QByteArray &contents)
+{
+    PfsWriter blocks;
+    blocks.setCompressionLevel(9);
+    blocks.setBlockSize(contents.size());
+    const QByteArray run = blocks.encodeBlocks(contents);
+    QByteArray names;
+    names.append(QByteArray(4, '\0'));
+    setLE32(names, 0, static_cast<quint32>(entries));
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray name = QString("f%1.bin").arg(i, 3, 10, QChar('0')).toLatin1() + '\0';
+        QByteArray length(4, '\0');
+        setLE32(length, 0, static_cast<quint32>(name.size()));
+        names.append(length).append(name);
+    }
+    const QByteArray nameRun = blocks.encodeBlocks(names);
+
+    QByteArray bytes(12, '\0');
+    bytes.replace(4, 4, "PFS ");
+    bytes.append(run);
+    const int nameListOffset = bytes.size();
+    bytes.append(nameRun);
+    const int directory = bytes.size();
+    setLE32(bytes, 0, static_cast<quint32>(directory));
+    QByteArray words((1 + 3 * (entries + 1)) * 4 + 8, '\0');
+    setLE32(words, 0, static_cast<quint32>(entries + 1));
+    for (int i = 0; i < entries; ++i) {
+        setLE32(words, 4 + 12 * i, static_cast<quint32>(i + 1));
+        setLE32(words, 8 + 12 * i, 12);
+        setLE32(words, 12 + 12 * i, static_cast<quint32>(contents.size()));
+    }
+    setLE32(words, 4 + 12 * entries, PFSArchive::DIRECTORY_CRC);
+    setLE32(words, 8 + 12 * entries, static_cast<quint32>(nameListOffset));
+    setLE32(words, 12 + 12 * entries, static_cast<quint32>(names.size()));
+    bytes.append(words);
+    return bytes;
+}
+
+// Each entry alone is within what its stored bytes could inflate to, so only
+// the archive's own bound keeps the entries from multiplying the run.
+TEST_F(PFSArchiveTest, EntriesSharingOneRunUnpackNoMoreThanTheArchiveCould)
+{
+    const struct
+    {
+        const char *name;
+        int entries;
+        QByteArray contents;
+        bool allUnpack;
+    } cases[] = {{"a few names for the same data", 3, pattern(4000, 3), true},
+                 {"three hundred entries over one run", 300, QByteArray(256 << 10, '\0'), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = sharedRunArchive(c.entries, c.contents);
+        std::unique_ptr<PFSArchive> archive = open(bytes);
+        ASSERT_TRUE(archive->isOpen());
+        ASSERT_EQ(archive->files().size(), c.entries);
+        qint64 unpacked = 0;
+        int whole = 0;
+        for (const QString &name : archive->files()) {
+            const QByteArray contents = archive->unpackFile(name);
+            unpacked += contents.size();
+            if (contents == c.contents) {
+                ++whole;
+            } else {
+                EXPECT_TRUE(contents.isEmpty()) << name.toStdString();
+            }
+        }
+        EXPECT_LE(unpacked, qint64(bytes.size()) * 1032 + 1024);
+        if (c.allUnpack) {
+            EXPECT_EQ(whole, c.entries);
+        } else {
+            EXPECT_GT(whole, 0);
+            EXPECT_LT(whole, c.entries);
+        }
+    }
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -218,6 +220,61 @@ TEST(StreamReaderTest, PrimitiveReadsGatherPiecesFromASequentialDevice)
     EXPECT_EQ(half, 0xABCDu);
     EXPECT_EQ(byte, 7u);
     EXPECT_FALSE(reader.unpackFields("B", &byte)) << "end of data";
+}
+
+// The same reads over memory and over a buffer of the same bytes: the same results, the same
+// values, the same bytes left, short reads included.
+TEST(StreamReaderTest, ReaderOverMemoryReadsAsOneOverABuffer)
+{
+    const QByteArray data = bytesOf({0x78, 0x56, 0x34, 0x12, 'a', 'b', 0, 'c', 0xFE, 0xFF, 9});
+    using Step = std::function<QString(StreamReader &)>;
+    const std::vector<Step> steps = {
+        [](StreamReader &r) {
+            quint32 v = 0;
+            return QString("I %1 %2").arg(r.unpackFields("I", &v)).arg(v, 0, 16);
+        },
+        [](StreamReader &r) {
+            QString text;
+            return QString("S %1 %2").arg(r.readString(3, &text)).arg(text);
+        },
+        [](StreamReader &r) { return QString("skip %1").arg(r.skip(1)); },
+        [](StreamReader &r) { return QString("skip past %1").arg(r.skip(100)); },
+        [](StreamReader &r) {
+            qint16 v = 0;
+            return QString("h %1 %2").arg(r.unpackFields("h", &v)).arg(v);
+        },
+        [](StreamReader &r) {
+            quint32 v = 0;
+            return QString("short I %1").arg(r.unpackFields("I", &v));
+        },
+        [](StreamReader &r) {
+            quint8 v = 0;
+            return QString("at the end B %1").arg(r.unpackFields("B", &v));
+        },
+    };
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    StreamReader overBuffer(&buffer);
+    StreamReader overMemory(data.constData(), unsigned(data.size()));
+    EXPECT_EQ(overMemory.stream(), nullptr);
+    for (const Step &step : steps) {
+        const QString expected = step(overBuffer);
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(step(overMemory), expected);
+        EXPECT_EQ(overMemory.left(), overBuffer.left());
+    }
+
+    for (unsigned int length : {4u, 12u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(length);
+        QBuffer again(&copy);
+        again.open(QIODevice::ReadOnly);
+        StreamReader fromBuffer(&again);
+        StreamReader fromMemory(data.constData(), unsigned(data.size()));
+        QString a, b;
+        EXPECT_EQ(fromMemory.readString(length, &b), fromBuffer.readString(length, &a));
+        EXPECT_EQ(b, a);
+    }
 }
 
 } // namespace

@@ -176,6 +176,29 @@ TEST(OctreeIndex, IntersectingNodeReportsOnlyActorsNotOutside)
     EXPECT_EQ(query(index, Sphere(vec3(-400, -400, -400), 10), true), QVector<Actor *>{&near});
 }
 
+// Queries see what was added after an earlier query, and a node's own query covers only its
+// subtree.
+TEST(OctreeIndex, QueriesFollowLaterAdditionsAndStayWithinTheirNode)
+{
+    OctreeIndex index(WORLD, 8);
+    TestActor first(cubeAround(vec3(100, 100, 100), 10));
+    TestActor second(cubeAround(vec3(900, 900, 900), 10));
+    Octree *firstNode = index.add(&first);
+    const Sphere everything(vec3(512, 512, 512), 2000);
+    EXPECT_EQ(query(index, everything, true), QVector<Actor *>{&first});
+    index.add(&second);
+    EXPECT_EQ(query(index, everything, true), (QVector<Actor *>{&first, &second}));
+    index.root()->createChild(3);
+    EXPECT_EQ(query(index, everything, false), (QVector<Actor *>{&first, &second}));
+
+    QVector<Actor *> below;
+    firstNode->findVisible(everything, collect, &below, true);
+    EXPECT_EQ(below, QVector<Actor *>{&first});
+    Octree unindexed(WORLD, nullptr);
+    unindexed.findVisible(everything, collect, &below, false);
+    EXPECT_EQ(below.size(), 1);
+}
+
 // Against testing every box one by one, over random actors and views.
 TEST(OctreeIndex, CulledQueryMatchesTestingEveryBox)
 {
