@@ -6,6 +6,7 @@
 #include "core/wld/WLDFragmentTable.h"
 #include "programs/tarvane-assets/FragmentSummary.h"
 #include "programs/tarvane-assets/StderrCapture.h"
+#include "programs/tarvane-assets/ZoneCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,18 @@ const char HELP[] = "Usage: tarvane-assets COMMAND ARGUMENTS\n"
                     "      their own, a tab and a summary of their content. A fragment that was\n"
                     "      not loaded shows \"-\" for its kind, an empty name and the summary\n"
                     "      \"skipped: kind 64 or more\".\n"
+                    "  check DIR [ZONE...]\n"
+                    "      Loads each zone of the asset directory as the zone viewer does, and\n"
+                    "      its textures and meshes into an offscreen OpenGL context (without a\n"
+                    "      display, run it under xvfb-run). One line per zone the catalogue lists\n"
+                    "      whose archive is in DIR, in catalogue order, or per ZONE named:\n"
+                    "        SHORT<TAB>ok<TAB>regions R<TAB>objects O<TAB>materials M<TAB>\n"
+                    "          textures T<TAB>characters C<TAB>MS ms\n"
+                    "        SHORT<TAB>failed<TAB>the file and what is wrong with it\n"
+                    "      then one such line per shared archive found (global_chr.s3d,\n"
+                    "      gequip.s3d, gequip5.s3d, sky.s3d). Exits with 0 when all are ok, 1\n"
+                    "      when any failed. With more than one zone, a progress line shows on\n"
+                    "      standard error when it is a terminal.\n"
                     "  --help\n"
                     "      Shows this text.\n"
                     "\n"
@@ -123,6 +136,11 @@ int AssetTool::run(const QStringList &arguments)
     }
     if (command == QLatin1String("wld")) {
         return wld(operands, listFragments);
+    }
+    if (command == QLatin1String("check")) {
+        QString problem;
+        const int result = ZoneCheck(m_out, m_err).run(operands, &problem);
+        return result == RESULT_USAGE ? usage(problem) : result;
     }
     return usage(QStringLiteral("unknown command ") + quoted(command));
 }
