@@ -34,6 +34,8 @@
 #include <QSurfaceFormat>
 #include <QThread>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +83,16 @@ struct MaterialCount
         return QStringLiteral("materials %1\ttextures %2").arg(materials).arg(textures);
     }
 };
+
+// The GL driver is unloaded at exit with data still in use; kept loaded, a leak checker finds
+// that data reachable instead of reporting the driver's own allocations as ours.
+int keepDriverLoaded(struct dl_phdr_info *info, size_t, void *)
+{
+    const QByteArray name(info->dlpi_name);
+    if (name.contains("/dri/"))
+        dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
 
 QString milliseconds(const QElapsedTimer &timer)
 {
@@ -186,6 +198,7 @@ bool ZoneCheck::createContext(QString &error)
         error = QStringLiteral("the OpenGL context cannot be made current on an offscreen surface");
         return false;
     }
+    dl_iterate_phdr(keepDriverLoaded, nullptr);
     return true;
 }
 
