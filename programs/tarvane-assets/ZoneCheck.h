@@ -11,7 +11,6 @@ class Game;
 class QIODevice;
 class QOffscreenSurface;
 class QOpenGLContext;
-struct ZoneInfo;
 
 // The command "check DIR [ZONE...]": loads each zone of an asset directory with the game's
 // own code, uploads it to an offscreen OpenGL context, and prints one line per zone and per
