@@ -23,6 +23,12 @@ const quint64 INFLATE_SLACK = 1024;
 // The largest array a QByteArray can hold, with room for its header.
 const quint64 MAX_ARRAY_SIZE = 0x7FFFFFFFu - 64;
 
+bool fitsItsStoredBytes(const PFSEntry &entry, quint64 fileSize)
+{
+    const quint64 stored = entry.offset < fileSize ? fileSize - entry.offset : 0;
+    return entry.size <= MAX_ARRAY_SIZE && entry.size <= stored * MAX_INFLATE_RATIO + INFLATE_SLACK;
+}
+
 } // namespace
 
 PFSArchive::PFSArchive(QString path) : m_file(nullptr), m_reader(nullptr)
@@ -57,7 +63,7 @@ QByteArray PFSArchive::unpackFile(QString name)
         return QByteArray();
     }
     QMap<QString, PFSEntry>::const_iterator it = m_index.constFind(name);
-    if (it == m_index.constEnd()) {
+    if (it == m_index.constEnd() || m_overBudget.contains(name)) {
         return QByteArray();
     }
     return unpackFileEntry(it.value());
@@ -124,8 +130,30 @@ void PFSArchive::openArchive(QString path)
     std::stable_sort(fileEntries.begin(), fileEntries.end(),
                      [](const PFSEntry &a, const PFSEntry &b) { return a.offset < b.offset; });
     const int paired = qMin(fileEntries.size(), m_files.size());
+    // Entries may share stored bytes, so the bound of each entry alone does not bound the
+    // archive: in offset order, they get together what deflate can make of the whole file.
+    const quint64 fileSize = static_cast<quint64>(m_file->size());
+    const quint64 budget =
+        fileSize * MAX_INFLATE_RATIO + INFLATE_SLACK * static_cast<quint64>(paired + 1);
+    quint64 claimed = 0;
+    int refused = 0;
     for (int i = 0; i < paired; ++i) {
-        m_index.insert(m_files.at(i), fileEntries.at(i));
+        const PFSEntry &entry = fileEntries.at(i);
+        m_index.insert(m_files.at(i), entry);
+        if (!fitsItsStoredBytes(entry, fileSize)) {
+            continue;
+        }
+        claimed += entry.size;
+        if (claimed > budget) {
+            m_overBudget.insert(m_files.at(i));
+            refused++;
+        }
+    }
+    if (refused > 0) {
+        std::fprintf(stderr,
+                     "The archive '%s' claims more than its size can hold; %d of its files are "
+                     "not unpacked",
+                     path.toLatin1().constData(), refused);
     }
 }
 
@@ -181,8 +209,7 @@ bool PFSArchive::unpackFileList(StreamReader &reader, QList<QString> *names)
 QByteArray PFSArchive::unpackFileEntry(PFSEntry entry)
 {
     const quint64 fileSize = static_cast<quint64>(m_file->size());
-    const quint64 stored = entry.offset < fileSize ? fileSize - entry.offset : 0;
-    if (entry.size > MAX_ARRAY_SIZE || entry.size > stored * MAX_INFLATE_RATIO + INFLATE_SLACK) {
+    if (!fitsItsStoredBytes(entry, fileSize)) {
         return QByteArray();
     }
     // Uninitialised: the blocks fill it, and whatever they leave is zeroed

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class QFile;
@@ -41,7 +42,8 @@ public:
 
     // The contents of the file of exactly that name; empty when there is no
     // such name, the archive is closed, or the entry claims more bytes than
-    // its stored data could possibly inflate to.
+    // its stored data could possibly inflate to, or than the whole archive
+    // could once the entries before it (by offset) are counted.
     QByteArray unpackFile(QString name);
 
 private:
@@ -54,6 +56,8 @@ private:
     StreamReader *m_reader;
     QList<QString> m_files;
     QMap<QString, PFSEntry> m_index;
+    // Names whose entry comes after the others have claimed all the archive's size allows.
+    QSet<QString> m_overBudget;
 };
 
 #endif
