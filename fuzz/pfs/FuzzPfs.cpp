@@ -1,6 +1,7 @@
 #include "core/pfs/PFSArchive.h"
 #include "fuzz/support/MemoryFile.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -22,11 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!file.write(data, size))
         return 0;
     PFSArchive archive(file.path());
+    // A name listed twice unpacks the same entry twice, and counts once.
+    QSet<QString> counted;
     quint64 unpacked = 0;
     for (const QString &name : archive.files()) {
-        unpacked += quint64(archive.unpackFile(name).size());
+        const quint64 bytes = quint64(archive.unpackFile(name).size());
+        if (!counted.contains(name)) {
+            counted.insert(name);
+            unpacked += bytes;
+        }
     }
-    const quint64 slack = 1024 * quint64(archive.files().size() + 1);
+    const quint64 slack = 1024 * quint64(counted.size() + 1);
     if (unpacked > quint64(size) * MAX_INFLATE_RATIO + slack)
         __builtin_trap();
     return 0;

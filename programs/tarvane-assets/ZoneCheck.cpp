@@ -229,8 +229,12 @@ ZoneCheck::Outcome ZoneCheck::checkZone(const QString &name)
         StderrCapture capture;
         loaded = zone->load(m_dir, name);
         if (loaded) {
-            uploaded = finishUpload(
-                [zone] { return zone->terrain()->upload() & zone->objects()->upload(); });
+            uploaded = finishUpload([zone] {
+                // Both advance a step each time.
+                const bool terrain = zone->terrain()->upload();
+                const bool objects = zone->objects()->upload();
+                return terrain && objects;
+            });
         }
     }
     const qint64 elapsed = timer.elapsed();
