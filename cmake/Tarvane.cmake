@@ -8,8 +8,10 @@ add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${TARVANE_WARNING_FLAGS}>")
 
 if(TARVANE_FUZZ)
     # Coverage instrumentation for every library the fuzz targets reach.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    # Undefined behaviour halts, so that libFuzzer keeps the input as a finding.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 elseif(TARVANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)

@@ -13,6 +13,7 @@
 #include "network/Session.h"
 
 #include "core/stream/BufferStream.h"
+#include "fuzz/support/DatagramFrames.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -63,14 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             delivered += message.data()[message.size() - 1];
     });
     std::vector<unsigned char> datagram;
-    size_t pos = 1;
-    while (pos + 2 <= size) {
-        const size_t length = (size_t(data[pos]) << 8) | data[pos + 1];
-        pos += 2;
-        if (length > size - pos)
-            break;
-        datagram.assign(data + pos, data + pos + length);
-        pos += length;
+    DatagramFrames frames(data + 1, size - 1);
+    const uint8_t *bytes;
+    size_t length;
+    while (frames.next(bytes, length)) {
+        datagram.assign(bytes, bytes + length);
         if ((options & 2) && length >= 4) {
             const uint16_t type = BufferStream::readBE16(datagram.data(), 0);
             if (type > 0x00ff || type == 0 || type > 2) {

@@ -1,31 +1,40 @@
 #include "core/pfs/PFSArchive.h"
+#include "fuzz/support/MemoryFile.h"
 
-#include <QDir>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <unistd.h>
 
-// Opens each input as an archive and unpacks every listed name.
+namespace {
+
+const quint64 MAX_INFLATE_RATIO = 1032;
+
+} // namespace
+
+// Opens each input as an archive and unpacks every listed name. The archive lives in memory,
+// so that no run leaves a file behind. Entries may share stored bytes, but deflate expands
+// at most about 1032:1, so an archive that unpacks to more than that of its own size in
+// all is refused as a finding.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString path =
-        QDir::temp().filePath(QString("fuzz_pfs_%1.s3d").arg(static_cast<qint64>(getpid())));
-    static const QByteArray nativePath = QFile::encodeName(path);
-    FILE *file = std::fopen(nativePath.constData(), "wb");
-    if (!file) {
+    static MemoryFile file("fuzz_pfs.s3d");
+    if (!file.write(data, size))
         return 0;
-    }
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    std::fclose(file);
-    if (!written) {
-        return 0;
-    }
-    PFSArchive archive(path);
+    PFSArchive archive(file.path());
+    // A name listed twice unpacks the same entry twice, and counts once.
+    QSet<QString> counted;
+    quint64 unpacked = 0;
     for (const QString &name : archive.files()) {
-        archive.unpackFile(name);
+        const quint64 bytes = quint64(archive.unpackFile(name).size());
+        if (!counted.contains(name)) {
+            counted.insert(name);
+            unpacked += bytes;
+        }
     }
+    const quint64 slack = 1024 * quint64(counted.size() + 1);
+    if (unpacked > quint64(size) * MAX_INFLATE_RATIO + slack)
+        __builtin_trap();
     return 0;
 }

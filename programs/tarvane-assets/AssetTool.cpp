@@ -9,6 +9,7 @@
 #include "programs/tarvane-assets/ExportCommands.h"
 #include "programs/tarvane-assets/FragmentSummary.h"
 #include "programs/tarvane-assets/StderrCapture.h"
+#include "programs/tarvane-assets/ZoneCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,19 @@ const char HELP[] = "Usage: tarvane-assets COMMAND ARGUMENTS\n"
                     "      Writes every file of the archive below DIR. A name that would land\n"
                     "      outside DIR (absolute, \"..\", a drive or a device name) is refused\n"
                     "      with a message and the others go on; the exit code is then 1.\n"
+                    "  check DIR [ZONE...]\n"
+                    "      Loads each zone of the asset directory as the zone viewer does, and\n"
+                    "      its textures and meshes into an offscreen OpenGL context (without a\n"
+                    "      display, run it under xvfb-run). One line per zone the catalogue lists\n"
+                    "      whose archive is in DIR, in catalogue order, or per ZONE named:\n"
+                    "        SHORT<TAB>ok<TAB>regions R<TAB>objects O<TAB>materials M<TAB>\n"
+                    "          textures T<TAB>characters C<TAB>MS ms\n"
+                    "        SHORT<TAB>failed<TAB>the file and what is wrong with it\n"
+                    "      (MS: the zone's load and upload time in milliseconds),\n"
+                    "      then one such line per shared archive found (global_chr.s3d,\n"
+                    "      gequip.s3d, gequip5.s3d, sky.s3d). Exits with 0 when all are ok, 1\n"
+                    "      when any failed. With more than one zone, a progress line shows on\n"
+                    "      standard error when it is a terminal.\n"
                     "  --help\n"
                     "      Shows this text.\n"
                     "  --version\n"
@@ -142,6 +156,11 @@ int AssetTool::run(const QStringList &arguments)
     }
     if (command == QLatin1String("extract-all")) {
         return extractAll(operands);
+    }
+    if (command == QLatin1String("check")) {
+        QString problem;
+        const int result = ZoneCheck(m_out, m_err).run(operands, &problem);
+        return result == RESULT_USAGE ? usage(problem) : result;
     }
     return usage(QStringLiteral("unknown command ") + quoted(command));
 }

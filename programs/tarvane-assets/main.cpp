@@ -2,18 +2,27 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Checking zones uploads them to an OpenGL context, which takes a graphical application;
+    // without a display it starts offscreen and says what is missing.
+    const bool graphical = argc > 1 && qstrcmp(argv[1], "check") == 0;
+    if (graphical && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(graphical ? new QGuiApplication(argc, argv)
+                                                    : new QCoreApplication(argc, argv));
     QFile out;
     QFile err;
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     AssetTool tool(&out, &err);
-    const int result = tool.run(app.arguments().mid(1));
+    const int result = tool.run(app->arguments().mid(1));
     out.close();
     err.close();
     return result;

@@ -112,6 +112,46 @@ TEST_F(PFSArchiveTest, HighlyCompressibleEntryIsNotMistakenForHostile)
     EXPECT_EQ(archive->unpackFile("zeros.bin"), zeros);
 }
 
+TEST_F(PFSArchiveTest, EntriesSharingOneRunInflateNoFurtherThanTheArchiveAllows)
+{
+    // One run of 1 MiB of zeros; the other entries are pointed at it with its size.
+    const struct
+    {
+        int sharing;
+        bool withinBound;
+    } cases[] = {{2, true}, {300, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sharing);
+        PfsWriter writer;
+        writer.setCompressionLevel(9);
+        writer.addFile("f0.bin", QByteArray(1 << 20, '\0'));
+        for (int i = 1; i < c.sharing; ++i) {
+            writer.addFile(QString("f%1.bin").arg(i), QByteArray());
+        }
+        QByteArray bytes = writer.toByteArray();
+        const quint32 runOffset = le32(bytes, fileEntryPos(bytes, 0) + 4);
+        for (int i = 1; i < c.sharing; ++i) {
+            setLE32(bytes, fileEntryPos(bytes, i) + 4, runOffset);
+            setLE32(bytes, fileEntryPos(bytes, i) + 8, 1 << 20);
+        }
+        std::string messages;
+        std::unique_ptr<PFSArchive> archive = open(bytes, &messages);
+        ASSERT_TRUE(archive->isOpen());
+        qint64 unpacked = 0;
+        for (const QString &name : archive->files()) {
+            unpacked += archive->unpackFile(name).size();
+        }
+        if (c.withinBound) {
+            EXPECT_EQ(unpacked, qint64(c.sharing) << 20);
+            EXPECT_EQ(messages, "");
+        } else {
+            EXPECT_GT(unpacked, 0) << "the first files still unpack";
+            EXPECT_LE(unpacked, qint64(bytes.size()) * 1032 + 1024 * (c.sharing + 1));
+            EXPECT_NE(messages.find("more than its size can hold"), std::string::npos) << messages;
+        }
+    }
+}
+
 TEST_F(PFSArchiveTest, NamesPairWithEntriesByAscendingOffset)
 {
     const struct

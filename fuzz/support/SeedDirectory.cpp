@@ -1,0 +1,33 @@
+#include "fuzz/support/SeedDirectory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+SeedDirectory::SeedDirectory(int argc, char **argv)
+{
+    if (argc != 2) {
+        const QString program = QFileInfo(QFile::decodeName(argc > 0 ? argv[0] : "")).fileName();
+        std::fprintf(stderr, "usage: %s OUTDIR\n", qPrintable(program));
+        m_status = RESULT_USAGE;
+        return;
+    }
+    m_path = QFile::decodeName(argv[1]);
+    if (!QDir().mkpath(m_path)) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        m_status = RESULT_FAILURE;
+    }
+}
+
+bool SeedDirectory::save(const QString &name, const QByteArray &data) const
+{
+    QFile file(QDir(m_path).filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() &&
+        file.flush())
+        return true;
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file.fileName()),
+                 qPrintable(file.errorString()));
+    return false;
+}

@@ -1,0 +1,28 @@
+#ifndef TARVANE_FUZZ_SUPPORT_SEEDDIRECTORY_H
+#define TARVANE_FUZZ_SUPPORT_SEEDDIRECTORY_H
+
+#include <QByteArray>
+#include <QString>
+
+// The output folder of a seed-corpus maker, from its one argument OUTDIR; made when missing.
+// Problems are printed as one line on standard error.
+class SeedDirectory
+{
+public:
+    static const int RESULT_OK = 0;
+    static const int RESULT_FAILURE = 1;
+    static const int RESULT_USAGE = 2;
+
+    SeedDirectory(int argc, char **argv);
+
+    // RESULT_OK, or the exit code for a wrong call or a folder that cannot be made.
+    int status() const { return m_status; }
+    // False, with the reason printed, when the file cannot be written.
+    bool save(const QString &name, const QByteArray &data) const;
+
+private:
+    QString m_path;
+    int m_status = RESULT_OK;
+};
+
+#endif
