@@ -165,6 +165,12 @@ void PFSArchive::openArchive(QString path)
         m_index.insert(m_files.at(i), fileEntries.at(i));
     }
     boundIndex(nameListEntry.size);
+    if (!m_unbacked.isEmpty()) {
+        std::fprintf(stderr,
+                     "The archive '%s' claims more than its size can hold; %d of its files are "
+                     "not unpacked",
+                     path.toLatin1().constData(), int(m_unbacked.size()));
+    }
 }
 
 // The directory is read into memory in one piece and taken apart there; the
