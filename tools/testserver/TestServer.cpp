@@ -157,12 +157,27 @@ void TestServer::openSession(const QByteArray &datagram, const QHostAddress &add
         write(found->second->response(), address, port);
         return;
     }
+    if (found != m_sessions.end()) {
+        // A new session from the same port ends the old one, and the servers above forget it.
+        log(QStringLiteral("%1 new session %2 replaces session %3")
+                .arg(key)
+                .arg(sessionID)
+                .arg(found->second->sessionID()));
+        closeSession(found);
+    } else if (sessionCount() >= MAX_SESSIONS) {
+        log(QStringLiteral("%1 session request refused: %2 sessions are open")
+                .arg(key)
+                .arg(MAX_SESSIONS));
+        return;
+    }
     quint32 crcKey = 0;
     while (crcKey == 0)
         crcKey = random32();
     auto session = std::make_unique<TestPeerSession>(address, port, sessionID, crcKey,
                                                      m_config.compression, maxLength, now());
     session->setCombining(m_config.combine);
+    session->setResending(m_config.resend);
+    session->setSendingDisconnect(!m_config.withheld.contains(QStringLiteral("SessionDisconnect")));
     log(QStringLiteral("%1 session request (version %2, session %3, %4 bytes max), compression %5")
             .arg(key)
             .arg(version)
@@ -221,21 +236,41 @@ bool TestServer::drop()
 void TestServer::closeFinishedSessions()
 {
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (!it->second->closed()) {
-            ++it;
-            continue;
-        }
-        flush(*it->second);
-        log(QStringLiteral("%1 session closed").arg(it->first));
-        sessionClosed(*it->second);
-        it = m_sessions.erase(it);
+        auto next = std::next(it);
+        if (it->second->closed())
+            closeSession(it);
+        it = next;
     }
+}
+
+void TestServer::closeSession(SessionMap::iterator it)
+{
+    flush(*it->second);
+    log(QStringLiteral("%1 session closed").arg(it->first));
+    sessionClosed(*it->second);
+    m_sessions.erase(it);
+}
+
+bool TestServer::withholds(const QByteArray &payload) const
+{
+    if (m_config.withheld.isEmpty() || payload.size() < 2)
+        return false;
+    const quint16 opcode = static_cast<quint16>(static_cast<quint8>(payload[0]) |
+                                                (static_cast<quint8>(payload[1]) << 8));
+    MessageInfo info;
+    return info.findByCode(opcode) && m_config.withheld.contains(QString::fromLatin1(info.name));
 }
 
 void TestServer::sessionClosed(TestPeerSession &) {}
 
 void TestServer::sendPayload(TestPeerSession &session, const QByteArray &payload)
 {
+    if (withholds(payload)) {
+        log(QStringLiteral("%1 message withheld, %2 bytes")
+                .arg(peerName(session))
+                .arg(payload.size()));
+        return;
+    }
     session.send(payload, now());
     flush(session);
 }

@@ -26,6 +26,8 @@ class TestServer : public QObject
 public:
     // Interval of the retransmission timer.
     static constexpr int DEFAULT_TICK_INTERVAL = 50;
+    // Sessions open at once; further session requests are refused until one ends.
+    static constexpr int MAX_SESSIONS = 64;
 
     TestServer(const QString &name, const TestServerConfig &config, QObject *parent = nullptr);
     ~TestServer() override;
@@ -82,6 +84,8 @@ private:
     void write(const QByteArray &datagram, const QHostAddress &address, quint16 port);
     bool drop();
     void closeFinishedSessions();
+    void closeSession(SessionMap::iterator it);
+    bool withholds(const QByteArray &payload) const;
 
     QString m_name;
     TestServerConfig m_config;

@@ -74,6 +74,14 @@ int main(int argc, char **argv)
         {QStringLiteral("seed"), QStringLiteral("Seed of the loss and key generators."),
          QStringLiteral("N")},
         {QStringLiteral("no-compression"), QStringLiteral("Offer sessions without compression.")},
+        {QStringLiteral("no-resend"),
+         QStringLiteral("Never send a packet twice, neither on a timer nor when the client asks "
+                        "for it: a server that relies on the client to recover.")},
+        {QStringLiteral("withhold"),
+         QStringLiteral("Never send the message NAME (for instance SendCharInfo, SendExpZonein, "
+                        "LogoutReply), or SessionDisconnect for the session disconnect; may "
+                        "be given more than once."),
+         QStringLiteral("NAME")},
         {QStringLiteral("world"),
          QStringLiteral("demo: the demo world's zone points, gate and ground object "
                         "(default); bare: zones with spawns only."),
@@ -126,6 +134,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    config.resend = !parser.isSet(QStringLiteral("no-resend"));
+    config.withheld = parser.values(QStringLiteral("withhold"));
     const QString worldName = parser.isSet(QStringLiteral("world"))
                                   ? parser.value(QStringLiteral("world"))
                                   : QStringLiteral("demo");

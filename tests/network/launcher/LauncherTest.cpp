@@ -183,27 +183,27 @@ const GoingBack GOING_BACK[] = {
     {eLaunchRequestingPlay, eToCharacterSelection, eLaunchRequestingPlay, eLaunchRequestingPlay, 0},
 
     {eLaunchEnteringWorld, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'W'},
-    {eLaunchEnteringWorld, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'W'},
+    {eLaunchEnteringWorld, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'W'},
     {eLaunchEnteringWorld, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 0},
     {eLaunchEnteredWorld, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'W'},
-    {eLaunchEnteredWorld, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'W'},
+    {eLaunchEnteredWorld, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'W'},
     {eLaunchEnteredWorld, eToCharacterSelection, eLaunchEnteredWorld, eLaunchEnteredWorld, 0},
     {eLaunchSelectCharacter, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'W'},
-    {eLaunchSelectCharacter, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'W'},
+    {eLaunchSelectCharacter, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'W'},
     {eLaunchSelectCharacter, eToCharacterSelection, eLaunchSelectCharacter, eLaunchSelectCharacter,
      0},
 
     {eLaunchEnteringZone, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'Z'},
-    {eLaunchEnteringZone, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'Z'},
+    {eLaunchEnteringZone, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'Z'},
     {eLaunchEnteringZone, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 'Z'},
     {eLaunchLoadingZone, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'Z'},
-    {eLaunchLoadingZone, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'Z'},
+    {eLaunchLoadingZone, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'Z'},
     {eLaunchLoadingZone, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 'Z'},
     {eLaunchLeftZone, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'Z'},
-    {eLaunchLeftZone, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'Z'},
+    {eLaunchLeftZone, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'Z'},
     {eLaunchLeftZone, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 'Z'},
     {eLaunchChangingZone, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'Z'},
-    {eLaunchChangingZone, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'Z'},
+    {eLaunchChangingZone, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'Z'},
     {eLaunchChangingZone, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 'Z'},
 
     // In the zone the player camps first, whichever way back was asked for.
@@ -230,6 +230,10 @@ struct Timeout
     int interval;
     const char *line;
     LaunchStage settled;
+    // What the page the user lands on says.
+    const char *notice;
+    // A message the servers never send.
+    const char *withheld = nullptr;
 };
 
 class LauncherTimeout : public ::testing::TestWithParam<Timeout>
@@ -243,7 +247,10 @@ void PrintTo(const Timeout &c, std::ostream *out)
 TEST_P(LauncherTimeout, WalksBackWhenItRunsOut)
 {
     const Timeout &c = GetParam();
-    LauncherRig rig;
+    TestServerConfig config = TestServerConfig::defaults(2);
+    if (c.withheld)
+        config.withheld.append(c.withheld);
+    LauncherRig rig(config);
     QUdpSocket silent;
     ASSERT_TRUE(silent.bind(QHostAddress(QHostAddress::LocalHost), 0));
     if (std::string(c.name) == "handshake")
@@ -259,6 +266,11 @@ TEST_P(LauncherTimeout, WalksBackWhenItRunsOut)
     EXPECT_TRUE(rig.logged(c.line)) << c.line;
     EXPECT_TRUE(rig.runToStage(c.settled))
         << Launcher::stageName(rig.launcher.stage()).toStdString();
+    EXPECT_EQ(rig.launcher.notice(), c.notice);
+    EXPECT_TRUE(rig.logged(c.notice));
+    // Nothing is left running that would walk back again later.
+    rig.advance(4 * Launcher::BASE_TIMEOUT);
+    EXPECT_EQ(rig.launcher.stage(), c.settled);
 }
 
 const Timeout TIMEOUTS[] = {
@@ -267,7 +279,8 @@ const Timeout TIMEOUTS[] = {
          rig.launcher.connectToLoginServer();
          return rig.now;
      },
-     Connection::CONNECT_TIMEOUT, "Disconnected from the login server.", eLaunchEnterLogin},
+     Connection::CONNECT_TIMEOUT, "Disconnected from the login server.", eLaunchEnterLogin,
+     "The login server did not answer."},
     {"login",
      [](LauncherRig &rig) {
          rig.launcher.connectToLoginServer();
@@ -276,7 +289,8 @@ const Timeout TIMEOUTS[] = {
          rig.login.setLoss(1.0);
          return rig.now;
      },
-     Launcher::BASE_TIMEOUT, "Timer 'Login timeout' elapsed.", eLaunchEnterLogin},
+     Launcher::BASE_TIMEOUT, "Timer 'Login timeout' elapsed.", eLaunchEnterLogin,
+     "The login server did not answer the login."},
     {"play",
      [](LauncherRig &rig) {
          EXPECT_TRUE(rig.walkToServerSelection());
@@ -285,7 +299,8 @@ const Timeout TIMEOUTS[] = {
          rig.launcher.play();
          return rig.now;
      },
-     Launcher::BASE_TIMEOUT, "Timer 'Play timeout' elapsed.", eLaunchSelectServer},
+     Launcher::BASE_TIMEOUT, "Timer 'Play timeout' elapsed.", eLaunchSelectServer,
+     "The login server did not answer the play request."},
     {"world login",
      [](LauncherRig &rig) {
          EXPECT_TRUE(rig.walkToServerSelection());
@@ -298,7 +313,29 @@ const Timeout TIMEOUTS[] = {
          rig.world.setLoss(1.0);
          return granted;
      },
-     3 * Launcher::BASE_TIMEOUT, "Timer 'World login timeout' elapsed.", eLaunchSelectServer},
+     3 * Launcher::BASE_TIMEOUT, "Timer 'World login timeout' elapsed.", eLaunchSelectServer,
+     "The world server did not accept the login."},
+    {"character list",
+     [](LauncherRig &rig) {
+         EXPECT_TRUE(rig.walkToServerSelection());
+         rig.launcher.servers()->setCurrentServerIndex(0);
+         rig.launcher.play();
+         EXPECT_TRUE(rig.runToStage(eLaunchEnteredWorld));
+         return rig.now;
+     },
+     Launcher::CHARACTER_LIST_TIMEOUT, "Timer 'Character list timeout' elapsed.",
+     eLaunchSelectServer, "The world server did not send the character list.", "SendCharInfo"},
+    {"logout",
+     [](LauncherRig &rig) {
+         EXPECT_TRUE(rig.walkToLoadingZone());
+         rig.launcher.setStage(eLaunchLeavingZone);
+         EXPECT_EQ(rig.launcher.sendEmpty(MessageID::Logout), eNetworkOK);
+         const int64_t started = rig.now;
+         EXPECT_TRUE(rig.runToStage(eLaunchLeftZone));
+         return started;
+     },
+     Launcher::LOGOUT_TIMEOUT, "Timer 'Logout timeout' elapsed.", eLaunchSelectCharacter,
+     "The zone server did not end the session after the logout.", "SessionDisconnect"},
     {"world entry",
      [](LauncherRig &rig) {
          EXPECT_TRUE(rig.walkToCharacterSelection());
@@ -309,7 +346,8 @@ const Timeout TIMEOUTS[] = {
          rig.zone.setLoss(1.0);
          return rig.now;
      },
-     Launcher::BASE_TIMEOUT, "Timer 'World entry timeout' elapsed.", eLaunchSelectCharacter},
+     Launcher::BASE_TIMEOUT, "Timer 'World entry timeout' elapsed.", eLaunchSelectCharacter,
+     "The zone server did not answer the zone entry."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Timers, LauncherTimeout, ::testing::ValuesIn(TIMEOUTS),
