@@ -10,6 +10,9 @@
 #include "network/WorldClient.h"
 #include "network/ZoneClient.h"
 #include "tests/network/DebugCapture.h"
+#include "tools/testserver/TestMessageWriter.h"
+#include "tools/testserver/TestOpcode.h"
+#include "tools/testserver/ZoneServer.h"
 
 #include <QUdpSocket>
 
@@ -367,6 +370,8 @@ TEST(LauncherFailure, RefusalsLeadBackWithTheirLine)
         EXPECT_TRUE(rig.runUntil([&] { return rig.logged("Failed to log in."); }));
         EXPECT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
         EXPECT_TRUE(rig.staysAt(eLaunchEnterLogin));
+        rig.advance(2 * Launcher::BASE_TIMEOUT);
+        EXPECT_FALSE(rig.logged("Timer 'Login timeout' elapsed."));
     }
     {
         SCOPED_TRACE("world down");
@@ -392,6 +397,59 @@ TEST(LauncherFailure, RefusalsLeadBackWithTheirLine)
         EXPECT_TRUE(rig.runUntil([&] { return rig.logged("The zone is unavailable."); }));
         EXPECT_EQ(rig.launcher.stage(), eLaunchSelectCharacter);
     }
+}
+
+namespace {
+
+// Answers the login with a body one byte short of the answer's table.
+class ShortAnswerLoginServer : public LoginServer
+{
+public:
+    using LoginServer::LoginServer;
+
+protected:
+    void handleMessage(TestPeerSession &session, quint16 opcode, const QByteArray &body) override
+    {
+        if (opcode != eOpLogin) {
+            LoginServer::handleMessage(session, opcode, body);
+            return;
+        }
+        const QByteArray answer = TestMessageWriter::loginAccepted(true, 1, "KEY");
+        sendPayload(session, answer.left(answer.size() - 1));
+    }
+};
+
+class ShortAnswerRig : public SteppedLaunch
+{
+public:
+    ShortAnswerRig()
+        : config(TestServerConfig::defaults(1)), login(config), world(config), zone(config),
+          launcher(&log)
+    {
+        attach(launcher, login, world, zone);
+        useTestLogin(config.user, LauncherRig::PASSWORD);
+    }
+
+    TestServerConfig config;
+    Log log;
+    ShortAnswerLoginServer login;
+    WorldServer world;
+    ZoneServer zone;
+    Launcher launcher;
+};
+
+} // namespace
+
+TEST(LauncherFailure, AnUndecodableLoginAnswerFailsTheLoginAtOnce)
+{
+    ShortAnswerRig rig;
+    rig.launcher.connectToLoginServer();
+    EXPECT_TRUE(rig.runUntil([&] { return rig.log.lines().contains("Failed to log in."); }, 100));
+    EXPECT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
+    EXPECT_EQ(rig.launcher.notice(), "Failed to log in.");
+    // The login's timer stopped with the stage: nothing elapses later.
+    rig.advance(2 * Launcher::BASE_TIMEOUT);
+    EXPECT_FALSE(rig.log.lines().contains("Timer 'Login timeout' elapsed."));
 }
 
 TEST(LauncherFailure, PlayNeedsALoginAndAServer)
