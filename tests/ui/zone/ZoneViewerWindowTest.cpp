@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -418,6 +419,23 @@ TEST_F(ZoneViewerClientTest, ReturnAsksForAMessageOnlyInTheClient)
     Game viewerGame(nullptr, nullptr, new MemoryCredentialStore());
     ZoneViewerWindow viewer(&viewerGame);
     viewer.scene()->showTextInputDialog();
+    EXPECT_EQ(answer.count(), 1);
+}
+
+TEST_F(ZoneViewerClientTest, ReturnOpensTheChatLineOnThePressOnly)
+{
+    ModalAnswer<QInputDialog> answer([&](QInputDialog *d) {
+        d->setTextValue("hello");
+        d->accept();
+    });
+    ZoneViewerWindow window(&m_game);
+    // Return opens the line; the release of the Return that sends it opens no second one.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    window.scene()->keyPressEvent(&press);
+    EXPECT_EQ(answer.count(), 1);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    window.scene()->keyReleaseEvent(&release);
+    EXPECT_TRUE(release.isAccepted());
     EXPECT_EQ(answer.count(), 1);
 }
 
