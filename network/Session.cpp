@@ -4,6 +4,7 @@
 #include "core/stream/BufferStream.h"
 #include "network/Clock.h"
 #include "network/Datagram.h"
+#include "network/Deflater.h"
 #include "network/PacketQueue.h"
 #include "network/PacketStream.h"
 #include "network/Timer.h"
@@ -30,7 +31,7 @@ Session::Session(Clock *clock, Log *log, const QHostAddress &host, int port, QOb
       m_sendSeqQueue(new PacketQueue(8, true)), m_duplicateHeld(false),
       m_sentAt(new int64_t[m_sendSeqQueue->slotCount()]()), m_ackWaitingSince(-1),
       m_receiveBuffer(new unsigned char[RECEIVE_BUFFER_SIZE]),
-      m_sendBuffer(new unsigned char[SEND_BUFFER_SIZE])
+      m_sendBuffer(new unsigned char[SEND_BUFFER_SIZE]), m_deflater(new Deflater())
 {
     for (int64_t &last : m_lastDiagnostic)
         last = INT64_MIN / 2;
@@ -48,6 +49,7 @@ Session::~Session()
     delete[] m_sentAt;
     delete[] m_receiveBuffer;
     delete[] m_sendBuffer;
+    delete m_deflater;
 }
 
 quint16 Session::localPort() const
@@ -96,7 +98,7 @@ NetworkResult Session::send(Packet &packet)
         datagram.setSeqNum(packet.seqNum());
         datagram.setHasSeqNum(true);
     }
-    if (!datagram.write(PacketStream(packet), m_CRCKey, m_compressed)) {
+    if (!datagram.write(PacketStream(packet), m_CRCKey, m_compressed, m_deflater)) {
         qDebug("packet of %u bytes does not fit in a datagram", packet.size());
         return eNetworkError;
     }

@@ -10,6 +10,7 @@
 
 class Clock;
 class Datagram;
+class Deflater;
 class Log;
 class Packet;
 class PacketQueue;
@@ -120,6 +121,8 @@ private:
     int64_t m_lastDiagnostic[eDiagnosticCount];
     unsigned char *m_receiveBuffer;
     unsigned char *m_sendBuffer;
+    // Reset for every compressed datagram instead of set up anew.
+    Deflater *m_deflater;
 };
 
 #endif
