@@ -95,14 +95,25 @@ void TestServer::receiveDatagrams()
             ++m_droppedReceived;
             continue;
         }
-        handleDatagram(datagram.data(), datagram.senderAddress(),
-                       static_cast<quint16>(datagram.senderPort()));
+        const int copies = chance(m_config.duplication) ? 2 : 1;
+        m_duplicated += copies - 1;
+        for (int copy = 0; copy < copies; ++copy) {
+            const qint64 due = holdUntil();
+            if (due > 0) {
+                m_held.push_back({due, false, datagram.data(), datagram.senderAddress(),
+                                  static_cast<quint16>(datagram.senderPort())});
+                continue;
+            }
+            handleDatagram(datagram.data(), datagram.senderAddress(),
+                           static_cast<quint16>(datagram.senderPort()));
+        }
     }
     closeFinishedSessions();
 }
 
 void TestServer::tick()
 {
+    releaseHeld();
     const qint64 time = now();
     for (auto &entry : m_sessions) {
         entry.second->tick(time);
@@ -222,15 +233,63 @@ void TestServer::write(const QByteArray &datagram, const QHostAddress &address, 
         ++m_droppedSent;
         return;
     }
-    ++m_datagramsSent;
-    m_socket.writeDatagram(datagram, address, port);
+    const int copies = chance(m_config.duplication) ? 2 : 1;
+    m_duplicated += copies - 1;
+    for (int copy = 0; copy < copies; ++copy) {
+        const qint64 due = holdUntil();
+        if (due > 0) {
+            m_held.push_back({due, true, datagram, address, port});
+            continue;
+        }
+        ++m_datagramsSent;
+        m_socket.writeDatagram(datagram, address, port);
+    }
 }
 
 bool TestServer::drop()
 {
-    if (m_loss <= 0.0)
+    return chance(m_loss);
+}
+
+bool TestServer::chance(double probability)
+{
+    if (probability <= 0.0)
         return false;
-    return std::uniform_real_distribution<double>(0.0, 1.0)(m_lossRandom) < m_loss;
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_lossRandom) < probability;
+}
+
+qint64 TestServer::holdUntil()
+{
+    if (!chance(m_config.reorder))
+        return 0;
+    ++m_reordered;
+    const int low = qMax(1, m_config.reorderMinMs);
+    const int high = qMax(low, m_config.reorderMaxMs);
+    return now() + std::uniform_int_distribution<int>(low, high)(m_lossRandom);
+}
+
+void TestServer::releaseHeld()
+{
+    const qint64 time = now();
+    std::vector<HeldDatagram> due;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (it->due <= time) {
+            due.push_back(std::move(*it));
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const HeldDatagram &held : due) {
+        if (held.outgoing) {
+            ++m_datagramsSent;
+            m_socket.writeDatagram(held.datagram, held.address, held.port);
+        } else {
+            handleDatagram(held.datagram, held.address, held.port);
+        }
+    }
+    if (!due.empty())
+        closeFinishedSessions();
 }
 
 void TestServer::closeFinishedSessions()

@@ -57,6 +57,12 @@ struct TestServerConfig
     // with seed.
     double loss = 0.0;
     quint32 seed = 1;
+    // Fraction of datagrams, in each direction, that go twice, and that are held back for
+    // reorderMinMs to reorderMaxMs so that later ones overtake them; from the same PRNG.
+    double duplication = 0.0;
+    double reorder = 0.0;
+    int reorderMinMs = 20;
+    int reorderMaxMs = 80;
     // False: nothing is ever sent twice, neither on a timer nor for an out-of-order
     // request; a server that relies on the client to recover.
     bool resend = true;
