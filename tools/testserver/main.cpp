@@ -2,12 +2,24 @@
 #include "tools/testserver/WorldServer.h"
 #include "tools/testserver/ZoneServer.h"
 
+#include "core/message/MessageInfo.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
 
 namespace {
+
+bool isMessageName(const QString &name)
+{
+    for (int id = 1; id < MessageInfo::ID_COUNT; ++id) {
+        MessageInfo info;
+        if (info.findByID(MessageID(id)) && info.name && name == QLatin1String(info.name))
+            return true;
+    }
+    return false;
+}
 
 bool readPort(const QCommandLineParser &parser, const QString &option, quint16 &port)
 {
@@ -136,6 +148,13 @@ int main(int argc, char **argv)
     }
     config.resend = !parser.isSet(QStringLiteral("no-resend"));
     config.withheld = parser.values(QStringLiteral("withhold"));
+    for (const QString &name : qAsConst(config.withheld)) {
+        if (name != QLatin1String("SessionDisconnect") && !isMessageName(name)) {
+            std::fprintf(stderr, "--withhold takes a message name or SessionDisconnect: %s\n",
+                         qPrintable(name));
+            return 1;
+        }
+    }
     const QString worldName = parser.isSet(QStringLiteral("world"))
                                   ? parser.value(QStringLiteral("world"))
                                   : QStringLiteral("demo");
