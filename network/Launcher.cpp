@@ -586,6 +586,7 @@ void Launcher::toLoginEntry()
     case eLaunchEnteringWorld:
     case eLaunchEnteredWorld:
     case eLaunchSelectCharacter:
+        m_pendingZoneID = 0;
         setStage(eLaunchEnterLogin);
         closeConnection(m_world);
         break;
@@ -593,6 +594,7 @@ void Launcher::toLoginEntry()
     case eLaunchLoadingZone:
     case eLaunchLeftZone:
     case eLaunchChangingZone:
+        m_pendingZoneID = 0;
         setStage(eLaunchEnterLogin);
         closeConnection(m_zone);
         break;
@@ -610,10 +612,12 @@ void Launcher::toServerSelection()
     case eLaunchRequestingPlay:
         setStage(eLaunchSelectServer);
         break;
-    // The server list is still at hand; Enter World logs in again first.
+    // The server list is still at hand; Enter World logs in again first. A zone change
+    // that was on its way is given up, so that the window shows the page.
     case eLaunchEnteringWorld:
     case eLaunchEnteredWorld:
     case eLaunchSelectCharacter:
+        m_pendingZoneID = 0;
         closeConnection(m_world);
         closeConnection(m_login);
         setStage(eLaunchSelectServer);
@@ -622,6 +626,7 @@ void Launcher::toServerSelection()
     case eLaunchLoadingZone:
     case eLaunchLeftZone:
     case eLaunchChangingZone:
+        m_pendingZoneID = 0;
         closeConnection(m_zone);
         closeConnection(m_login);
         setStage(eLaunchSelectServer);

@@ -507,6 +507,22 @@ TEST(LauncherZoneChange, ReconnectsThroughTheWorldWithTheZoningFlag)
     EXPECT_EQ(rig.serverLogged("'Testwarrior' enters zone"), 2);
 }
 
+TEST(LauncherZoneChange, AWorldThatDoesNotAnswerOnTheWayGivesUpTheChange)
+{
+    LauncherRig rig;
+    ASSERT_TRUE(rig.walkToLoadingZone());
+    rig.launcher.setStage(eLaunchEnteredZone);
+    ZonePoint point;
+    point.zoneID = 2;
+    rig.launcher.changeZone(point);
+    ASSERT_TRUE(rig.runToStage(eLaunchChangingZone));
+    rig.world.setLoss(1.0);
+    // Back on the server page, which the window shows only once no change is pending.
+    EXPECT_TRUE(rig.runToStage(eLaunchSelectServer));
+    EXPECT_FALSE(rig.launcher.isChangingZones());
+    EXPECT_EQ(rig.launcher.notice(), "The world server did not answer.");
+}
+
 TEST(LauncherZoneChange, RequestsOnlyFromTheZone)
 {
     LauncherRig rig;
