@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -396,6 +397,22 @@ TEST_F(ZoneViewerClientTest, ClientWindowShowsWhileAZoneIsLoaded)
     m_game.zone()->unload();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.viewport()->animation());
+}
+
+TEST_F(ZoneViewerClientTest, TheLoadingNoticeStaysUntilTheServerLetsThePlayerIn)
+{
+    QTemporaryDir assets;
+    ASSERT_TRUE(ZoneAssets::write(assets.path()));
+    ZoneViewerWindow window(&m_game);
+    window.viewport()->makeCurrent();
+    ASSERT_TRUE(m_game.zone()->load(assets.path(), ZoneAssets::zone(0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.viewport()->repaint();
+    bool notice = false;
+    for (const TextElement &element : window.scene()->textElements())
+        notice = notice || element.text == "LOADING, PLEASE WAIT...";
+    EXPECT_TRUE(notice);
+    EXPECT_FALSE(m_game.zone()->player()->isInZone());
 }
 
 TEST_F(ZoneViewerClientTest, ReturnAsksForAMessageOnlyInTheClient)
