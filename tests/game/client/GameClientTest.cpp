@@ -159,6 +159,21 @@ TEST(GameClientLoginTest, RemembersTheLoginOnceTheServerListArrives)
     EXPECT_EQ(rig.credentials->readPassword("127.0.0.1", rig.config.user), ClientRig::password());
 }
 
+TEST(GameClientLoginTest, AStoreThatCannotRememberIsReportedOnce)
+{
+    ClientRig rig;
+    const QString reason = "Password not remembered: no keychain service is running, and the "
+                           "password is not stored anywhere else.";
+    rig.credentials->refuseWrites(reason);
+    for (int visit = 0; visit < 2; visit++) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(rig.walkToServerSelection());
+        rig.launcher.toLoginEntry();
+        ASSERT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
+    }
+    EXPECT_EQ(rig.log.lines().count(reason), 1);
+}
+
 TEST(GameClientLoginTest, WrongPasswordIsNotRemembered)
 {
     ClientRig rig;
