@@ -25,9 +25,11 @@ const unsigned int OPCODE_SIZE = 2;
 
 Connection::Connection(Clock *clock, Log *log, QObject *parent)
     : QObject(parent), m_session(nullptr), m_sessionID(SESSION_ID), m_state(eDisconnected),
-      m_clock(clock), m_log(log), m_connectTimer(clock->create(CONNECT_TIMEOUT, nullptr))
+      m_clock(clock), m_log(log), m_connectTimer(clock->create(CONNECT_TIMEOUT, nullptr)),
+      m_requestSentAt(0)
 {
     QObject::connect(m_connectTimer, &Timer::elapsed, this, &Connection::disconnect);
+    QObject::connect(m_clock, &Clock::ticked, this, [this] { repeatSessionRequest(); });
 }
 
 Connection::~Connection()
@@ -41,25 +43,40 @@ bool Connection::connect(const QHostAddress &host, int port)
         return m_state == eConnected;
     // The session is a child so that it cannot outlive the connection when
     // no event loop runs its deferred deletion.
-    Session *session = new Session(m_clock, m_log, host, port, this);
-    PacketSlot *slot = session->enqueueNonSeq(ePacketSessionRequest, SESSION_REQUEST_SIZE);
-    if (!slot) {
-        delete session;
+    m_session = new Session(m_clock, m_log, host, port, this);
+    if (!queueSessionRequest()) {
+        delete m_session;
+        m_session = nullptr;
         return false;
     }
+    // A message fragment left over from an earlier session must not be
+    // completed by this one.
+    m_fragments.reset();
+    setState(eConnecting);
+    m_connectTimer->start();
+    QObject::connect(m_session, &Session::packetReceived, this, &Connection::handlePacket);
+    return true;
+}
+
+bool Connection::queueSessionRequest()
+{
+    PacketSlot *slot = m_session->enqueueNonSeq(ePacketSessionRequest, SESSION_REQUEST_SIZE);
+    if (!slot)
+        return false;
     PacketStream stream(slot->packet());
     stream.writeBE32(PROTOCOL_VERSION);
     stream.writeBE32(m_sessionID);
     stream.writeBE32(MAX_DATAGRAM_LENGTH);
     slot->setReady();
-    // A message fragment left over from an earlier session must not be
-    // completed by this one.
-    m_fragments.reset();
-    m_session = session;
-    setState(eConnecting);
-    m_connectTimer->start();
-    QObject::connect(m_session, &Session::packetReceived, this, &Connection::handlePacket);
+    m_requestSentAt = m_clock->now();
     return true;
+}
+
+void Connection::repeatSessionRequest()
+{
+    // The session ticks after the connection and sends it at once.
+    if (m_state == eConnecting && m_clock->now() - m_requestSentAt >= REQUEST_REPEAT_MS)
+        queueSessionRequest();
 }
 
 void Connection::disconnect()
@@ -174,8 +191,10 @@ NetworkResult Connection::processPacket(Packet &packet, MessageList &messages)
         MessageInfo info;
         if (!info.findByCode(opcode))
             return dropPacket(packet);
-        if (!MessagePayload::readBody(opcode, packet.data(), packet.size(), messages))
+        if (!MessagePayload::readBody(opcode, packet.data(), packet.size(), messages)) {
+            reportUndecodable(opcode);
             return dropPacket(packet);
+        }
         return eNetworkOK;
     }
     switch (type) {
@@ -183,8 +202,11 @@ NetworkResult Connection::processPacket(Packet &packet, MessageList &messages)
         disconnect();
         return eNetworkUnavailable;
     case ePacketApplication:
-        if (!MessagePayload::read(packet.data(), packet.size(), messages))
+        if (!MessagePayload::read(packet.data(), packet.size(), messages)) {
+            if (packet.size() >= OPCODE_SIZE)
+                reportUndecodable(BufferStream::readLE16(packet.data(), 0));
             return dropPacket(packet);
+        }
         return eNetworkOK;
     case ePacketFragment: {
         if (!m_fragments.addFragment(packet))
@@ -193,14 +215,24 @@ NetworkResult Connection::processPacket(Packet &packet, MessageList &messages)
             return eNetworkPending;
         Packet assembled;
         m_fragments.assemble(assembled);
-        if (!MessagePayload::read(assembled.data(), assembled.size(), messages))
+        if (!MessagePayload::read(assembled.data(), assembled.size(), messages)) {
+            if (assembled.size() >= OPCODE_SIZE)
+                reportUndecodable(BufferStream::readLE16(assembled.data(), 0));
             return dropPacket(assembled);
+        }
         return eNetworkOK;
     }
     default:
         qDebug("Unexpected session packet: 0x%x", type);
         return dropPacket(packet);
     }
+}
+
+void Connection::reportUndecodable(unsigned short opcode)
+{
+    MessageInfo info;
+    if (info.findByCode(opcode))
+        emit messageUndecodable(info.id);
 }
 
 NetworkResult Connection::dropPacket(Packet &packet)

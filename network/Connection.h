@@ -31,6 +31,9 @@ public:
     static constexpr int CONNECT_TIMEOUT = 3000;
     static constexpr uint32_t PROTOCOL_VERSION = 2;
     static constexpr uint32_t MAX_DATAGRAM_LENGTH = 512;
+    // The session request goes again this often until it is answered or the
+    // connect timer runs out; a second answer to it is ignored.
+    static constexpr int REQUEST_REPEAT_MS = 250;
 
     Connection(Clock *clock, Log *log, QObject *parent = nullptr);
     ~Connection() override;
@@ -56,6 +59,8 @@ signals:
     void disconnected();
     void stateChanged(ConnectionState state);
     void messageReceived(Message &message);
+    // A known message arrived that could not be decoded; it is not emitted.
+    void messageUndecodable(MessageID id);
 
 public slots:
     void disconnect();
@@ -68,7 +73,9 @@ protected:
 
 private:
     void handleSessionResponse(Packet &packet);
-    void queueSessionPacket(const unsigned char *payload, unsigned int size, PacketType type);
+    bool queueSessionRequest();
+    void reportUndecodable(unsigned short opcode);
+    void repeatSessionRequest();
 
     Session *m_session;
     uint32_t m_sessionID;
@@ -77,6 +84,7 @@ private:
     Clock *m_clock;
     Log *m_log;
     Timer *m_connectTimer;
+    int64_t m_requestSentAt;
 };
 
 #endif

@@ -1,11 +1,14 @@
 #include "network/Datagram.h"
 
+#include "network/Deflater.h"
+
 #include "core/stream/BufferStream.h"
 #include "network/PacketType.h"
 
 #include <QtDebug>
 
 #include <cstring>
+#include <memory>
 #include <zlib.h>
 
 Datagram::Datagram() : Datagram(nullptr, 0) {}
@@ -178,7 +181,7 @@ bool Datagram::readUnwrapped()
     return true;
 }
 
-bool Datagram::write(const BufferStream &payload, uint32_t key, bool compressed)
+bool Datagram::write(const BufferStream &payload, uint32_t key, bool compressed, Deflater *deflater)
 {
     const unsigned char *data = payload.current();
     const unsigned int dataSize = payload.left();
@@ -198,8 +201,14 @@ bool Datagram::write(const BufferStream &payload, uint32_t key, bool compressed)
         if (pos >= end)
             return false;
         unsigned int written = 0;
+        std::unique_ptr<Deflater> ownDeflater;
+        if (!deflater && dataSize > MAX_STORED_PAYLOAD) {
+            ownDeflater = std::make_unique<Deflater>();
+            deflater = ownDeflater.get();
+        }
         // An incompressible payload that does not fit deflated goes stored.
-        if (dataSize > MAX_STORED_PAYLOAD && deflateBody(data, dataSize, pos + 1, end, &written)) {
+        if (dataSize > MAX_STORED_PAYLOAD &&
+            deflateBody(*deflater, data, dataSize, pos + 1, end, &written)) {
             m_buffer[pos] = FLAG_COMPRESSED;
             m_compressedBody = true;
             pos += 1 + written;
@@ -226,32 +235,14 @@ bool Datagram::write(const BufferStream &payload, uint32_t key, bool compressed)
     return true;
 }
 
-bool Datagram::deflateBody(const unsigned char *payload, unsigned int payloadSize,
-                           unsigned int start, unsigned int end, unsigned int *written)
+bool Datagram::deflateBody(Deflater &deflater, const unsigned char *payload,
+                           unsigned int payloadSize, unsigned int start, unsigned int end,
+                           unsigned int *written)
 {
     if (start >= end)
         return false;
-    z_stream stream;
-    std::memset(&stream, 0, sizeof(stream));
-    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
-        return false;
-    stream.next_out = m_buffer + start;
-    stream.avail_out = end - start;
-    bool ok = true;
     unsigned char seq[2];
-    if (m_hasSeqNum) {
-        BufferStream::writeBE16(m_seqNum, seq, 0);
-        stream.next_in = seq;
-        stream.avail_in = sizeof(seq);
-        ok = deflate(&stream, Z_NO_FLUSH) == Z_OK;
-    }
-    int result = Z_STREAM_ERROR;
-    if (ok) {
-        stream.next_in = const_cast<unsigned char *>(payload);
-        stream.avail_in = payloadSize;
-        result = deflate(&stream, Z_FINISH);
-    }
-    *written = static_cast<unsigned int>(stream.total_out);
-    deflateEnd(&stream);
-    return result == Z_STREAM_END;
+    BufferStream::writeBE16(m_seqNum, seq, 0);
+    return deflater.deflate(seq, m_hasSeqNum ? sizeof(seq) : 0, payload, payloadSize,
+                            m_buffer + start, end - start, written);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class BufferStream;
+class Deflater;
 
 // A view over a byte buffer that parses one received datagram in place or
 // builds one to send. The buffer is not owned.
@@ -48,8 +49,10 @@ public:
     // a Combined packet: type, sequence number when the type has one, payload.
     bool readUnwrapped();
     // Builds a datagram of type(), with seqNum() when hasSeqNum(), around the
-    // bytes left in the payload stream. False when it does not fit.
-    bool write(const BufferStream &payload, uint32_t key, bool compressed);
+    // bytes left in the payload stream. False when it does not fit. A sender of many datagrams
+    // passes its own deflater; without one a compressor is set up for this datagram alone.
+    bool write(const BufferStream &payload, uint32_t key, bool compressed,
+               Deflater *deflater = nullptr);
 
     static const unsigned char FLAG_COMPRESSED = 0x5a;
     static const unsigned char FLAG_STORED = 0xa5;
@@ -58,8 +61,8 @@ public:
 
 private:
     bool inflateBody(unsigned int start, unsigned int end, unsigned int datagramLength);
-    bool deflateBody(const unsigned char *payload, unsigned int payloadSize, unsigned int start,
-                     unsigned int end, unsigned int *written);
+    bool deflateBody(Deflater &deflater, const unsigned char *payload, unsigned int payloadSize,
+                     unsigned int start, unsigned int end, unsigned int *written);
 
     unsigned char *m_buffer;
     unsigned int m_bufferSize;

@@ -39,10 +39,12 @@ Launcher::Launcher(Log *log, QObject *parent)
       m_playTimeout(m_clock->create(BASE_TIMEOUT, "Play timeout")),
       m_worldLoginTimeout(m_clock->create(3 * BASE_TIMEOUT, "World login timeout")),
       m_worldEntryTimeout(m_clock->create(BASE_TIMEOUT, "World entry timeout")),
+      m_characterListTimeout(m_clock->create(CHARACTER_LIST_TIMEOUT, "Character list timeout")),
+      m_logoutTimeout(m_clock->create(LOGOUT_TIMEOUT, "Logout timeout")),
       m_baseTimeout(BASE_TIMEOUT), m_login(new LoginClient(m_clock, log, this)),
       m_world(new WorldClient(m_clock, log, this)), m_zone(new ZoneClient(m_clock, log, this)),
       m_playCounter(0), m_loginPort(0), m_stage(eLaunchEnterLogin), m_pendingZoneID(0),
-      m_worldPort(WORLD_PORT), m_closing(false)
+      m_worldPort(WORLD_PORT), m_closing(false), m_playAfterLogin(false)
 {
     connect(m_login, &Connection::stateChanged, this, &Launcher::handleLoginStateChange);
     connect(m_login, &Connection::messageReceived, this, &Launcher::handleLoginMessage);
@@ -50,10 +52,14 @@ Launcher::Launcher(Log *log, QObject *parent)
     connect(m_world, &Connection::messageReceived, this, &Launcher::handleWorldMessage);
     connect(m_zone, &Connection::stateChanged, this, &Launcher::handleZoneStateChange);
     connect(m_zone, &Connection::messageReceived, this, &Launcher::handleZoneMessage);
-    connect(m_loginTimeout, &Timer::elapsed, this, &Launcher::toLoginEntry);
-    connect(m_playTimeout, &Timer::elapsed, this, &Launcher::toServerSelection);
-    connect(m_worldLoginTimeout, &Timer::elapsed, this, &Launcher::toServerSelection);
-    connect(m_worldEntryTimeout, &Timer::elapsed, this, &Launcher::toCharacterSelection);
+    connect(m_login, &Connection::messageUndecodable, this, [this](MessageID id) {
+        if (id == MessageID::LoginAccepted)
+            failLogin();
+    });
+    Timer *timers[] = {m_loginTimeout,         m_playTimeout,   m_worldLoginTimeout,
+                       m_characterListTimeout, m_logoutTimeout, m_worldEntryTimeout};
+    for (Timer *timer : timers)
+        connect(timer, &Timer::elapsed, this, [this, timer] { handleTimeout(timer); });
 }
 
 Launcher::~Launcher()
@@ -92,7 +98,80 @@ void Launcher::setStage(LaunchStage stage)
     qDebug("Changing stage: %s -> %s", qPrintable(stageName(m_stage)),
            qPrintable(stageName(stage)));
     m_stage = stage;
+    stopTimersBesides(stage);
+    if (stage == eLaunchLeavingZone)
+        m_logoutTimeout->start();
     emit launchStageChanged();
+}
+
+void Launcher::stopTimersBesides(LaunchStage stage)
+{
+    // A wait ends with the stage it belongs to, however that stage was left.
+    if (stage != eLaunchSendingLogin)
+        m_loginTimeout->clear();
+    if (stage != eLaunchRequestingPlay)
+        m_playTimeout->clear();
+    if (stage != eLaunchEnteringWorld)
+        m_worldLoginTimeout->clear();
+    if (stage != eLaunchEnteredWorld)
+        m_characterListTimeout->clear();
+    if (stage != eLaunchEnteringZone)
+        m_worldEntryTimeout->clear();
+    if (stage != eLaunchLeavingZone && stage != eLaunchLeftZone)
+        m_logoutTimeout->clear();
+}
+
+void Launcher::setNotice(const QString &notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged();
+}
+
+void Launcher::goBackBecause(const QString &reason)
+{
+    writeLog("%s", qPrintable(reason));
+    setNotice(reason);
+}
+
+void Launcher::handleTimeout(Timer *timer)
+{
+    if (timer == m_loginTimeout) {
+        goBackBecause(
+            m_login->state() != eConnected ? QStringLiteral("The login server did not answer.")
+            : m_loginAccepted ? QStringLiteral("The login server did not send the server list.")
+                              : QStringLiteral("The login server did not answer the login."));
+        toLoginEntry();
+    } else if (timer == m_playTimeout) {
+        goBackBecause(QStringLiteral("The login server did not answer the play request."));
+        toServerSelection();
+    } else if (timer == m_worldLoginTimeout) {
+        goBackBecause(m_world->state() != eConnected
+                          ? QStringLiteral("The world server did not answer.")
+                          : QStringLiteral("The world server did not accept the login."));
+        toServerSelection();
+    } else if (timer == m_characterListTimeout) {
+        goBackBecause(QStringLiteral("The world server did not send the character list."));
+        toServerSelection();
+    } else if (timer == m_worldEntryTimeout) {
+        goBackBecause(m_zone->state() != eConnected
+                          ? QStringLiteral("The world server did not send the zone server.")
+                          : QStringLiteral("The zone server did not answer the zone entry."));
+        toCharacterSelection();
+    } else if (timer == m_logoutTimeout) {
+        goBackBecause(QStringLiteral("The zone server did not end the session after the logout."));
+        // Ends the zone session as its disconnect would have.
+        if (m_stage == eLaunchLeavingZone)
+            setStage(eLaunchLeftZone);
+        toCharacterSelection();
+    }
+}
+
+void Launcher::toCharacterSelectionBecause(const QString &reason)
+{
+    goBackBecause(reason);
+    toCharacterSelection();
 }
 
 bool Launcher::setLoginHost(const QString &host)
@@ -171,6 +250,11 @@ void Launcher::closeConnection(Connection *connection)
 
 void Launcher::connectToLoginServer()
 {
+    if (m_stage == eLaunchEnterLogin) {
+        setNotice(QString());
+        m_playAfterLogin = false;
+    }
+    m_loginAccepted = false;
     m_login->connect(m_loginHost, m_loginPort);
     setStage(eLaunchSendingLogin);
 }
@@ -183,8 +267,12 @@ void Launcher::handleLoginStateChange(ConnectionState state)
         m_loginTimeout->start();
     } else if (state == eDisconnected) {
         writeLog("Disconnected from the login server.");
-        if (!m_closing && m_stage < eLaunchEnteringWorld)
+        if (!m_closing && m_stage < eLaunchEnteringWorld) {
+            goBackBecause(m_stage == eLaunchSendingLogin && !m_loginAccepted
+                              ? QStringLiteral("The login server did not answer.")
+                              : QStringLiteral("The login server closed the session."));
             toLoginEntry();
+        }
     }
 }
 
@@ -216,12 +304,18 @@ void Launcher::handleLoginAccepted(Message &message)
     const LoginAcceptedMessage *accepted = messageCast<LoginAcceptedMessage>(&message);
     if (accepted && accepted->result == 1 && accepted->account != -1) {
         writeLog("Successfully logged in.");
+        m_loginAccepted = true;
         m_sessionKey = accepted->key;
         m_login->listServers();
     } else {
-        writeLog("Failed to log in.");
-        toLoginEntry();
+        failLogin();
     }
+}
+
+void Launcher::failLogin()
+{
+    goBackBecause(QStringLiteral("Failed to log in."));
+    toLoginEntry();
 }
 
 void Launcher::handleServerList(Message &message)
@@ -235,6 +329,10 @@ void Launcher::handleServerList(Message &message)
     m_loginTimeout->clear();
     setStage(eLaunchSelectServer);
     emit serverListUpdated();
+    if (m_playAfterLogin) {
+        m_playAfterLogin = false;
+        play();
+    }
 }
 
 // Play permission.
@@ -248,6 +346,13 @@ void Launcher::play()
     const ServerInfo *server = m_servers.currentServer();
     if (!server) {
         writeLog("No server was selected.");
+        return;
+    }
+    setNotice(QString());
+    if (m_login->state() == eDisconnected) {
+        // Going back from the world closed the login session: log in again, then play.
+        m_playAfterLogin = true;
+        connectToLoginServer();
         return;
     }
     setStage(eLaunchRequestingPlay);
@@ -268,6 +373,8 @@ void Launcher::handlePlayResponse(Message &message)
     if (response->allowed != 1) {
         writeLog("Play permission denied for server '%s' (ID=%d), reason = %d.", qPrintable(name),
                  int(response->serverID), int(response->reason));
+        setNotice(QStringLiteral("The server refused to let you play (reason %1).")
+                      .arg(response->reason));
         toServerSelection();
         return;
     }
@@ -305,6 +412,9 @@ void Launcher::connectToWorldServer()
     if (m_world->state() != eDisconnected)
         closeConnection(m_world);
     setStage(eLaunchEnteringWorld);
+    // Started by the play grant; on the way back from a zone it starts here.
+    if (!m_worldLoginTimeout->active())
+        m_worldLoginTimeout->start();
     m_world->connect(host, m_worldPort);
 }
 
@@ -316,8 +426,12 @@ void Launcher::handleWorldStateChange(ConnectionState state)
         m_worldLoginTime.start();
     } else if (state == eDisconnected) {
         writeLog("Disconnected from the world server.");
-        if (!m_closing && m_stage < eLaunchEnteringZone)
+        if (!m_closing && m_stage < eLaunchEnteringZone) {
+            goBackBecause(m_stage == eLaunchEnteringWorld
+                              ? QStringLiteral("The world server did not answer.")
+                              : QStringLiteral("The world server closed the session."));
             toServerSelection();
+        }
     }
 }
 
@@ -328,6 +442,7 @@ void Launcher::handleWorldMessage(Message &message)
     case MessageID::EnterWorld:
         m_worldLoginTimeout->clear();
         setStage(eLaunchEnteredWorld);
+        m_characterListTimeout->start();
         m_world->worldClientReady();
         if (isChangingZones() && m_characters.setCurrentName(m_currentCharName))
             enterWorld();
@@ -373,6 +488,7 @@ void Launcher::enterWorld()
         return;
     m_currentCharName = character->name;
     m_pendingZoneID = 0;
+    setNotice(QString());
     setStage(eLaunchEnteringZone);
     m_worldEntryTimeout->start();
     m_world->enterWorld(m_currentCharName, false, false);
@@ -386,8 +502,7 @@ void Launcher::handleZoneServerInfo(Message &message)
     writeLog("Entered world, zone server: %s:%d.", qPrintable(info->host), int(info->port));
     QHostAddress host;
     if (!host.setAddress(info->host)) {
-        writeLog("Failed to parse zone server address.");
-        toCharacterSelection();
+        toCharacterSelectionBecause(QStringLiteral("Failed to parse zone server address."));
         return;
     }
     m_world->sendEmpty(MessageID::WorldComplete);
@@ -408,6 +523,8 @@ void Launcher::handleZoneStateChange(ConnectionState state)
         writeLog("Disconnected from the zone server.");
         if (m_closing)
             return;
+        if (m_stage == eLaunchEnteringZone || m_stage == eLaunchLoadingZone)
+            goBackBecause(QStringLiteral("The zone server closed the session."));
         // Losing the zone server leads where going back to character selection does.
         toCharacterSelection();
     }
@@ -469,6 +586,7 @@ void Launcher::toLoginEntry()
     case eLaunchEnteringWorld:
     case eLaunchEnteredWorld:
     case eLaunchSelectCharacter:
+        m_pendingZoneID = 0;
         setStage(eLaunchEnterLogin);
         closeConnection(m_world);
         break;
@@ -476,6 +594,7 @@ void Launcher::toLoginEntry()
     case eLaunchLoadingZone:
     case eLaunchLeftZone:
     case eLaunchChangingZone:
+        m_pendingZoneID = 0;
         setStage(eLaunchEnterLogin);
         closeConnection(m_zone);
         break;
@@ -493,18 +612,24 @@ void Launcher::toServerSelection()
     case eLaunchRequestingPlay:
         setStage(eLaunchSelectServer);
         break;
+    // The server list is still at hand; Enter World logs in again first. A zone change
+    // that was on its way is given up, so that the window shows the page.
     case eLaunchEnteringWorld:
     case eLaunchEnteredWorld:
     case eLaunchSelectCharacter:
+        m_pendingZoneID = 0;
         closeConnection(m_world);
-        connectToLoginServer();
+        closeConnection(m_login);
+        setStage(eLaunchSelectServer);
         break;
     case eLaunchEnteringZone:
     case eLaunchLoadingZone:
     case eLaunchLeftZone:
     case eLaunchChangingZone:
+        m_pendingZoneID = 0;
         closeConnection(m_zone);
-        connectToLoginServer();
+        closeConnection(m_login);
+        setStage(eLaunchSelectServer);
         break;
     case eLaunchEnteredZone:
         setStage(eLaunchCamping);

@@ -35,6 +35,9 @@ public:
     static constexpr int WORLD_PORT = 9000;
     // Delay between the play grant and the world connection.
     static constexpr int WORLD_CONNECT_DELAY = 100;
+    // Waits after the world accepted the login, and after the logout.
+    static constexpr int CHARACTER_LIST_TIMEOUT = 5000;
+    static constexpr int LOGOUT_TIMEOUT = 5000;
 
     explicit Launcher(Log *log, QObject *parent = nullptr);
     ~Launcher() override;
@@ -71,6 +74,13 @@ public:
 
     bool isChangingZones() const { return m_pendingZoneID != 0; }
 
+    // Why the launcher last went back, for the page the user lands on; empty once the user
+    // acts again.
+    QString notice() const { return m_notice; }
+    void setNotice(const QString &notice);
+    // Goes back to the character page because of what the reason says.
+    void toCharacterSelectionBecause(const QString &reason);
+
     // Zone messages of the game client; only while it is in a zone.
     NetworkResult send(Message &message);
     NetworkResult sendEmpty(MessageID id);
@@ -81,6 +91,7 @@ signals:
     void serverListUpdated();
     void characterListUpdated();
     void messageReceived(Message &message);
+    void noticeChanged();
 
 public slots:
     void connectToLoginServer();
@@ -109,6 +120,10 @@ private:
     void handleCharacterList(Message &message);
     void handleZoneServerInfo(Message &message);
     void handleZoneChange(Message &message);
+    void handleTimeout(Timer *timer);
+    void goBackBecause(const QString &reason);
+    void failLogin();
+    void stopTimersBesides(LaunchStage stage);
 
     Clock *m_clock;
     Log *m_log;
@@ -116,6 +131,8 @@ private:
     Timer *m_playTimeout;
     Timer *m_worldLoginTimeout;
     Timer *m_worldEntryTimeout;
+    Timer *m_characterListTimeout;
+    Timer *m_logoutTimeout;
     int m_baseTimeout;
     QElapsedTimer m_worldLoginTime;
     LoginClient *m_login;
@@ -135,6 +152,11 @@ private:
     int m_worldPort;
     // Set while the launcher closes a connection itself.
     bool m_closing;
+    QString m_notice;
+    // Enter World was pressed while the login session was closed: it plays once the new
+    // login has brought the server list.
+    bool m_playAfterLogin;
+    bool m_loginAccepted = false;
 };
 
 #endif

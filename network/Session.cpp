@@ -4,6 +4,7 @@
 #include "core/stream/BufferStream.h"
 #include "network/Clock.h"
 #include "network/Datagram.h"
+#include "network/Deflater.h"
 #include "network/PacketQueue.h"
 #include "network/PacketStream.h"
 #include "network/Timer.h"
@@ -12,6 +13,7 @@
 #include <QUdpSocket>
 #include <QtDebug>
 
+#include <cstdarg>
 #include <cstring>
 
 namespace {
@@ -27,10 +29,12 @@ Session::Session(Clock *clock, Log *log, const QHostAddress &host, int port, QOb
       m_nextReceiveSeq(0), m_nextSendSeq(0), m_receiveQueue(new PacketQueue(6, false)),
       m_receiveSeqQueue(new PacketQueue(8, true)), m_sendQueue(new PacketQueue(6, false)),
       m_sendSeqQueue(new PacketQueue(8, true)), m_duplicateHeld(false),
-      m_sentAt(new int64_t[m_sendSeqQueue->slotCount()]()),
+      m_sentAt(new int64_t[m_sendSeqQueue->slotCount()]()), m_ackWaitingSince(-1),
       m_receiveBuffer(new unsigned char[RECEIVE_BUFFER_SIZE]),
-      m_sendBuffer(new unsigned char[SEND_BUFFER_SIZE])
+      m_sendBuffer(new unsigned char[SEND_BUFFER_SIZE]), m_deflater(new Deflater())
 {
+    for (int64_t &last : m_lastDiagnostic)
+        last = INT64_MIN / 2;
     m_socket->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite);
     connect(m_socket, &QUdpSocket::readyRead, this, &Session::receivePackets);
     connect(m_clock, &Clock::ticked, this, &Session::networkTick);
@@ -45,6 +49,7 @@ Session::~Session()
     delete[] m_sentAt;
     delete[] m_receiveBuffer;
     delete[] m_sendBuffer;
+    delete m_deflater;
 }
 
 quint16 Session::localPort() const
@@ -93,7 +98,7 @@ NetworkResult Session::send(Packet &packet)
         datagram.setSeqNum(packet.seqNum());
         datagram.setHasSeqNum(true);
     }
-    if (!datagram.write(PacketStream(packet), m_CRCKey, m_compressed)) {
+    if (!datagram.write(PacketStream(packet), m_CRCKey, m_compressed, m_deflater)) {
         qDebug("packet of %u bytes does not fit in a datagram", packet.size());
         return eNetworkError;
     }
@@ -181,17 +186,15 @@ bool Session::enqueueReceivedPacket(Datagram &datagram)
             while (pos < size) {
                 const unsigned int length = payload[pos++];
                 if (length > size - pos) {
-                    if (m_log)
-                        m_log->writeLine("warning: could not read sub-message at offset %d",
-                                         int(pos));
+                    diagnose(eDiagnosticSubPacket,
+                             "warning: could not read sub-message at offset %d", int(pos));
                     return false;
                 }
                 Datagram sub(datagram.payload() + pos, length);
                 sub.setSize(length);
                 if (!sub.readUnwrapped()) {
-                    if (m_log)
-                        m_log->writeLine("warning: could not read sub-message at offset %d",
-                                         int(pos));
+                    diagnose(eDiagnosticSubPacket,
+                             "warning: could not read sub-message at offset %d", int(pos));
                     allKept = false;
                 } else if (!enqueueReceivedPacket(sub)) {
                     allKept = false;
@@ -209,19 +212,17 @@ bool Session::enqueueReceivedPacket(Datagram &datagram)
             PacketIterator held = m_receiveSeqQueue->findAt(seqNum);
             if (held.valid() && held->state() == eProcessed)
                 m_duplicateHeld = true;
-            if (m_log) {
-                if (held.valid())
-                    m_log->writeLine("Ignoring duplicate of packet %d.", int(seqNum));
-                else
-                    m_log->writeLine("Receive queue is full, dropping packet %d.", int(seqNum));
-            }
+            if (held.valid())
+                diagnose(eDiagnosticDuplicate, "Ignoring duplicate of packet %d.", int(seqNum));
+            else
+                diagnose(eDiagnosticOutsideWindow, "Receive queue is full, dropping packet %d.",
+                         int(seqNum));
             return false;
         }
     } else {
         it = m_receiveQueue->allocate();
         if (!it.valid()) {
-            if (m_log)
-                m_log->writeLine("Receive queue is full, dropping packet.");
+            diagnose(eDiagnosticQueueFull, "Receive queue is full, dropping packet.");
             return false;
         }
     }
@@ -248,7 +249,11 @@ void Session::handleOutOfOrder(uint16_t seqNum)
     PacketIterator it = m_sendSeqQueue->findAt(seqNum);
     if (!it.valid() || it->state() != eProcessed)
         return;
+    // A burst of requests for one gap resends each packet once, not once per request.
+    const int64_t now = m_clock->now();
     for (uint16_t s = seqNum; s != m_nextSendSeq; s++) {
+        if (now - m_sentAt[s & m_sendSeqQueue->mask()] < OUT_OF_ORDER_RESEND_MS)
+            continue;
         if (!transmitHeld(s))
             break;
     }
@@ -319,6 +324,7 @@ int Session::pendingReceiveAck(uint16_t *ackNum)
 
 void Session::sendAck(uint16_t seqNum)
 {
+    m_ackWaitingSince = -1;
     sendControl(ePacketAck, seqNum);
     for (PacketIterator it = m_receiveSeqQueue->begin(); it.valid(); ++it) {
         if (it->state() != eProcessed)
@@ -407,18 +413,40 @@ void Session::sendPendingPackets()
 void Session::networkTick()
 {
     uint16_t ackNum;
-    if (pendingReceiveAck(&ackNum) > 0)
+    const int span = pendingReceiveAck(&ackNum);
+    const int64_t now = m_clock->now();
+    if (span < 0) {
+        m_ackWaitingSince = -1;
+    } else if (span > 0) {
         sendAck(ackNum);
+    } else if (m_ackWaitingSince < 0) {
+        m_ackWaitingSince = now;
+    } else if (now - m_ackWaitingSince >= LONE_ACK_DELAY_MS) {
+        // Nothing followed it: without an acknowledgement the peer would resend it.
+        sendAck(ackNum);
+    }
     uint16_t stallNum;
     int count;
     if (!m_stallTimer->active() && detectReceiveStall(&stallNum, &count)) {
         sendControl(ePacketOutOfOrder, stallNum);
-        if (m_log)
-            m_log->writeLine(
-                "Detected receive stall at #%d (%d packets following), asking for retransmit.",
-                int(stallNum), count);
+        diagnose(eDiagnosticStall,
+                 "Detected receive stall at #%d (%d packets following), asking for retransmit.",
+                 int(stallNum), count);
         m_stallTimer->start();
     }
     retransmitHeldPackets();
     sendPendingPackets();
+}
+
+void Session::diagnose(Diagnostic kind, const char *format, ...)
+{
+    const int64_t now = m_clock->now();
+    if (now - m_lastDiagnostic[kind] < DIAGNOSTIC_INTERVAL_MS)
+        return;
+    m_lastDiagnostic[kind] = now;
+    va_list args;
+    va_start(args, format);
+    const QString line = QString::vasprintf(format, args);
+    va_end(args);
+    qDebug("%s", qPrintable(line));
 }

@@ -10,6 +10,7 @@
 
 class Clock;
 class Datagram;
+class Deflater;
 class Log;
 class Packet;
 class PacketQueue;
@@ -33,6 +34,12 @@ public:
     static const int STALL_INTERVAL_MS = 100;
     // A sent packet still unacknowledged after this long is sent again.
     static const int RETRANSMIT_INTERVAL_MS = 500;
+    // A lone delivered packet is acknowledged after this long when nothing follows it.
+    static const int LONE_ACK_DELAY_MS = 30;
+    // A held packet is sent again for an out-of-order request at most this often.
+    static const int OUT_OF_ORDER_RESEND_MS = 100;
+    // Each kind of transport diagnostic reaches the debug output at most this often.
+    static const int DIAGNOSTIC_INTERVAL_MS = 1000;
 
     Session(Clock *clock, Log *log, const QHostAddress &host, int port, QObject *parent = nullptr);
     ~Session() override;
@@ -80,6 +87,17 @@ private:
     void sendPendingPackets();
     void retransmitHeldPackets();
     bool transmitHeld(uint16_t seqNum);
+    enum Diagnostic
+    {
+        eDiagnosticDuplicate,
+        eDiagnosticOutsideWindow,
+        eDiagnosticQueueFull,
+        eDiagnosticSubPacket,
+        eDiagnosticStall,
+        eDiagnosticCount
+    };
+    // Transport diagnostics go to the debug output, not to the player's log.
+    void diagnose(Diagnostic kind, const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(3, 4);
 
     QUdpSocket *m_socket;
     Clock *m_clock;
@@ -98,8 +116,13 @@ private:
     bool m_duplicateHeld;
     // When each held outgoing packet was last transmitted, by slot.
     int64_t *m_sentAt;
+    // Since when the oldest delivered packet has waited for our acknowledgement; -1: none.
+    int64_t m_ackWaitingSince;
+    int64_t m_lastDiagnostic[eDiagnosticCount];
     unsigned char *m_receiveBuffer;
     unsigned char *m_sendBuffer;
+    // Reset for every compressed datagram instead of set up anew.
+    Deflater *m_deflater;
 };
 
 #endif

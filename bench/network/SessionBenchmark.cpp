@@ -5,6 +5,7 @@
 #include "tests/network/TestPeer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 
 #include <benchmark/benchmark.h>
@@ -99,8 +100,55 @@ void BM_SessionSend(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
+// One send round of BM_SessionSend; false when the peer did not get the whole batch.
+bool sendRound(Fixture &fixture, const QByteArray &body)
+{
+    uint16_t last = 0;
+    for (int i = 0; i < BATCH; ++i) {
+        PacketSlot *slot = fixture.session->enqueueSeq(ePacketApplication, PAYLOAD_SIZE);
+        std::memcpy(slot->packet().data(), body.constData(), PAYLOAD_SIZE);
+        slot->setReady();
+        last = slot->packet().seqNum();
+    }
+    fixture.session->networkTick();
+    if (fixture.peer.drain() != BATCH)
+        return false;
+    fixture.peer.send(fixture.peer.control(21, last));
+    fixture.session->receivePackets();
+    return true;
+}
+
+// Compressed against uncompressed sending, round for round in the same run, so that the
+// machine's load weighs on both alike. Goal: a ratio of at least 0.9.
+void BM_SessionSendCompressedAgainstPlain(benchmark::State &state)
+{
+    Fixture plain(false);
+    Fixture compressed(true);
+    const QByteArray body = payload();
+    QElapsedTimer clock;
+    qint64 plainNs = 0;
+    qint64 compressedNs = 0;
+    for (auto _ : state) {
+        clock.start();
+        const bool plainSent = sendRound(plain, body);
+        plainNs += clock.nsecsElapsed();
+        clock.start();
+        const bool compressedSent = sendRound(compressed, body);
+        compressedNs += clock.nsecsElapsed();
+        if (!plainSent || !compressedSent) {
+            state.SkipWithError("expected a whole batch per round");
+            break;
+        }
+    }
+    const double packets = double(state.iterations()) * BATCH;
+    state.counters["plain packets/s"] = packets * 1e9 / double(plainNs);
+    state.counters["compressed packets/s"] = packets * 1e9 / double(compressedNs);
+    state.counters["compressed/plain"] = double(plainNs) / double(compressedNs);
+}
+
 } // namespace
 
+BENCHMARK(BM_SessionSendCompressedAgainstPlain);
 BENCHMARK(BM_SessionReceive)->ArgName("compressed")->Arg(0)->Arg(1);
 BENCHMARK(BM_SessionSend)->ArgName("compressed")->Arg(0)->Arg(1);
 

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QGLFormat>
 #include <QGLWidget>
 #include <QLineEdit>
@@ -48,11 +49,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
+
+// Every buffer swap of the process, counted where the GL platform makes it: the executable
+// exports this name, so the platform's call lands here and goes on to the driver's.
+static int g_bufferSwaps = 0;
+
+extern "C" void glXSwapBuffers(void *display, unsigned long drawable)
+{
+    using Swap = void (*)(void *, unsigned long);
+    static const Swap next = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
+    g_bufferSwaps++;
+    if (next)
+        next(display, drawable);
+}
 
 namespace {
 
@@ -125,6 +142,16 @@ public:
             m_zone, [this] { return m_zone->datagramsSent(); }, Qt::BlockingQueuedConnection,
             &sent);
         return sent;
+    }
+
+    // Datagrams the zone server has received from the client so far.
+    int zoneDatagramsReceived()
+    {
+        int received = 0;
+        QMetaObject::invokeMethod(
+            m_zone, [this] { return m_zone->datagramsReceived(); }, Qt::BlockingQueuedConnection,
+            &received);
+        return received;
     }
 
 protected:
@@ -276,17 +303,7 @@ public:
         m_launcherWindow->show();
         QObject::connect(&m_launcher, &Launcher::launchStageChanged, &m_launcher,
                          [this] { handleStage(); });
-        QObject::connect(&m_log, &Log::logEntryAdded, &m_log, [this](const QString &line) {
-            if (line.startsWith("Receive queue is full"))
-                m_refused++;
-            else if (line.startsWith("Ignoring duplicate"))
-                m_duplicates++;
-        });
     }
-
-    // Datagrams the client's session turned away: beyond its receive window, or copies.
-    int refusedDatagrams() const { return m_refused; }
-    int duplicateDatagrams() const { return m_duplicates; }
 
     Launcher *launcher() { return &m_launcher; }
     Game *game() { return &m_game; }
@@ -363,8 +380,6 @@ private:
     QElapsedTimer m_clock;
     double m_cpuStart = 0.0;
     double m_mainCpuStart = 0.0;
-    int m_refused = 0;
-    int m_duplicates = 0;
 };
 
 QString g_assetPath;
@@ -523,19 +538,21 @@ void BM_ZoneWindowFrames(benchmark::State &state)
     int frames = 0;
     double visible = 0.0;
     const int sentStart = servers.zoneDatagramsSent();
-    const int refusedStart = program.refusedDatagrams();
-    const int duplicatesStart = program.duplicateDatagrams();
+    const int paintsStart = paints.count();
+    const int swapsStart = g_bufferSwaps;
     QElapsedTimer wall;
     const double cpuStart = processCpuMs();
     const double mainCpuStart = mainThreadCpuMs();
     wall.start();
+    // Each iteration waits for at least one paint; more may come meanwhile, and all count.
+    int samples = 0;
     for (auto _ : state) {
         if (!waitForPaint(paints)) {
             state.SkipWithError("no frame was painted");
             return;
         }
         visible += zone->actors()->visibleActors().size();
-        if (++frames % STAT_WINDOW == 0) {
+        if (++samples % STAT_WINDOW == 0) {
             viewport->updateStats();
             for (int i = 0; i < stats.size(); i++)
                 statSums[stats[i]->name()] += viewport->statsValues().value(i);
@@ -546,15 +563,21 @@ void BM_ZoneWindowFrames(benchmark::State &state)
     const double processMs = processCpuMs() - cpuStart;
     const double mainMs = mainThreadCpuMs() - mainCpuStart;
     const int sent = servers.zoneDatagramsSent() - sentStart;
+    frames = paints.count() - paintsStart;
+    const int swaps = g_bufferSwaps - swapsStart;
+    // The swaps come from the GL platform, not from the event filter: when they disagree, the
+    // paint count does not measure frames.
+    if (swaps > 0 && std::abs(swaps - frames) > qMax(2, frames / 20)) {
+        state.SkipWithError("paint events and buffer swaps disagree");
+        return;
+    }
     state.counters["FPS"] = frames * 1e3 / wallMs;
+    state.counters["swaps/s"] = swaps * 1e3 / wallMs;
     state.counters["CPU per frame (ms)"] = processMs / frames;
     state.counters["main thread CPU per frame (ms)"] = mainMs / frames;
     state.counters["spawns"] = zone->actors()->actors().size();
-    state.counters["visible characters"] = visible / frames;
+    state.counters["visible characters"] = visible / samples;
     state.counters["zone datagrams/s"] = sent * 1e3 / wallMs;
-    state.counters["refused/s"] = (program.refusedDatagrams() - refusedStart) * 1e3 / wallMs;
-    state.counters["duplicates/s"] =
-        (program.duplicateDatagrams() - duplicatesStart) * 1e3 / wallMs;
     for (auto it = statSums.constBegin(); it != statSums.constEnd(); ++it)
         state.counters[it.key().toStdString()] = windows > 0 ? it.value() / windows : 0.0;
 }
@@ -572,6 +595,75 @@ BENCHMARK(BM_ZoneWindowFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
+long rssKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void runFor(qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The launcher in the valley with the zone server's NPCs walking, for seconds of wall time:
+// the RSS after the entry has settled and at the end, and the datagrams per second.
+int soak(int seconds, int npcCount)
+{
+    const qint64 SETTLE_MS = 20000;
+    const qint64 REPORT_MS = 60000;
+    ServerThread servers(serverConfig(npcCount));
+    if (!servers.startServers()) {
+        std::fprintf(stderr, "the test servers could not listen\n");
+        return 1;
+    }
+    ClientProgram program(g_assetPath, servers);
+    Login times;
+    QString error;
+    if (!program.login(times, error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    PaintCounter paints;
+    program.viewport()->installEventFilter(&paints);
+    runFor(SETTLE_MS);
+    const long rssStart = rssKiB();
+    const int sentStart = servers.zoneDatagramsSent();
+    const int receivedStart = servers.zoneDatagramsReceived();
+    const int paintsStart = paints.count();
+    std::printf("soak: %d NPCs, %d s; RSS at start %ld KiB\n", npcCount, seconds, rssStart);
+    std::fflush(stdout);
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 total = qint64(seconds) * 1000;
+    while (wall.elapsed() < total) {
+        runFor(qMin(REPORT_MS, total - wall.elapsed()));
+        std::printf("soak: %lld s, RSS %ld KiB, stage %s\n", wall.elapsed() / 1000, rssKiB(),
+                    qPrintable(Launcher::stageName(program.launcher()->stage())));
+        std::fflush(stdout);
+    }
+    const double s = wall.nsecsElapsed() * 1e-9;
+    const long rssEnd = rssKiB();
+    std::printf("soak: RSS start %ld KiB, end %ld KiB, growth %.2f %%\n", rssStart, rssEnd,
+                rssStart > 0 ? 100.0 * double(rssEnd - rssStart) / double(rssStart) : 0.0);
+    std::printf("soak: zone datagrams/s sent %.1f, received from the client %.1f; FPS %.1f; "
+                "stage %s\n",
+                (servers.zoneDatagramsSent() - sentStart) / s,
+                (servers.zoneDatagramsReceived() - receivedStart) / s,
+                (paints.count() - paintsStart) / s,
+                qPrintable(Launcher::stageName(program.launcher()->stage())));
+    return program.launcher()->stage() == eLaunchEnteredZone ? 0 : 1;
+}
+
 std::string glString(GLenum name)
 {
     const GLubyte *text = QOpenGLContext::currentContext()->functions()->glGetString(name);
@@ -580,10 +672,19 @@ std::string glString(GLenum name)
 
 } // namespace
 
+// --soak SECONDS [NPCS] runs the soak instead of the benchmarks.
 int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    int soakSeconds = 0;
+    int soakNpcs = 300;
+    if (argc >= 3 && std::string(argv[1]) == "--soak") {
+        soakSeconds = std::atoi(argv[2]);
+        if (argc >= 4)
+            soakNpcs = std::atoi(argv[3]);
+        argc = 1;
+    }
     // The launcher program's format, without waiting for the display between frames.
     SceneViewport::setDefaultFormat(0);
     benchmark::Initialize(&argc, argv);
@@ -625,6 +726,8 @@ int main(int argc, char **argv)
     benchmark::AddCustomContext("viewport", QString("%1x%2").arg(WIDTH).arg(HEIGHT).toStdString());
     driver.doneCurrent();
     driver.hide();
+    if (soakSeconds > 0)
+        return soak(soakSeconds, soakNpcs);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

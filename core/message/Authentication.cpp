@@ -11,7 +11,8 @@
 namespace {
 
 const unsigned int DIGEST_SIZE = 20;
-const unsigned int LOGIN_RESPONSE_SIZE = 44;
+// The table ends with the value at offset 38.
+const unsigned int LOGIN_RESPONSE_SIZE = 42;
 const unsigned int KEY_FIELD_SIZE = 16;
 
 } // namespace

@@ -50,10 +50,14 @@ bool ChannelMessageMessage::decode(BufferStream &stream)
     language = stream.readLE32();
     channel = stream.readLE32();
     stream.skip(8);
-    // The text starts after the skill; a body that ends earlier has no text NUL.
-    if (stream.left() < 5)
-        return false;
+    // A body that ends within the skill or right after it carries no text.
+    skill = 0;
+    text.clear();
+    if (stream.left() < 4)
+        return true;
     skill = stream.readLE32();
+    if (stream.left() == 0)
+        return true;
     const char *line = stream.readCString(0);
     if (!line)
         return false;

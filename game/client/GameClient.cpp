@@ -33,6 +33,8 @@
 #include "network/Launcher.h"
 #include "network/Timer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QSettings>
 #include <QtDebug>
@@ -53,15 +55,28 @@ const unsigned MAX_SPAWN_EVENT = 15;
 GameClient::GameClient(Launcher *launcher, Game *game)
     : m_launcher(launcher), m_game(game), m_zone(game->zone()),
       m_newZoneTimer(launcher->clock()->create(NEW_ZONE_TIMEOUT, "New zone timeout")),
-      m_campTimer(launcher->clock()->create(CAMP_DELAY, "Camp"))
+      m_campTimer(launcher->clock()->create(CAMP_DELAY, "Camp")),
+      m_zoneEntryTimer(launcher->clock()->create(ZONE_ENTRY_TIMEOUT, "Zone entry timeout"))
 {
     restoreLogin();
     connect(m_launcher, &Launcher::launchStageChanged, this, &GameClient::handleStageChange);
     connect(m_launcher, &Launcher::messageReceived, this, &GameClient::handleMessage);
     connect(m_zone, &Zone::loadFailed, this, &GameClient::handleZoneLoadFailed);
     connect(m_zone, &Zone::loaded, this, &GameClient::handleZoneLoadFinished);
-    connect(m_newZoneTimer, &Timer::elapsed, m_launcher, &Launcher::toCharacterSelection);
+    connect(m_newZoneTimer, &Timer::elapsed, this, &GameClient::handleNewZoneTimeout);
     connect(m_campTimer, &Timer::elapsed, this, &GameClient::handleCampReady);
+    connect(m_zoneEntryTimer, &Timer::elapsed, this, [this] {
+        m_launcher->toCharacterSelectionBecause(
+            QStringLiteral("The zone server did not send SendExpZonein."));
+    });
+    if (CredentialStore *credentials = m_game->credentials()) {
+        connect(credentials, &CredentialStore::writeFinished, this, [this](bool remembered) {
+            const QString error = remembered ? QString() : m_game->credentials()->writeError();
+            if (!error.isEmpty() && error != m_credentialsError)
+                writeLog("%s", qPrintable(error));
+            m_credentialsError = error;
+        });
+    }
 }
 
 GameClient::~GameClient()
@@ -69,7 +84,9 @@ GameClient::~GameClient()
     // The clock keeps its timers; they must not act for a client that is gone.
     m_newZoneTimer->clear();
     m_campTimer->clear();
-    QObject::disconnect(m_newZoneTimer, nullptr, m_launcher, nullptr);
+    m_zoneEntryTimer->clear();
+    QObject::disconnect(m_newZoneTimer, nullptr, this, nullptr);
+    QObject::disconnect(m_zoneEntryTimer, nullptr, this, nullptr);
 }
 
 bool GameClient::isConnected() const
@@ -187,6 +204,10 @@ void GameClient::handleStageChange()
 {
     const LaunchStage stage = m_launcher->stage();
     const bool leave = m_zone->isLoaded() && stage < eLaunchLoadingZone;
+    if (stage != eLaunchLoadingZone) {
+        m_zoneEntryTimer->clear();
+        m_newZoneTimer->clear();
+    }
     switch (stage) {
     case eLaunchCamping:
         m_campTimer->start();
@@ -271,7 +292,7 @@ void GameClient::handleZoneLoadMessage(Message &message)
             m_newZoneTimer->clear();
             m_newZoneReceived = true;
             if (m_zone->isLoaded())
-                m_launcher->sendEmpty(MessageID::ReqClientSpawn);
+                requestSpawns();
             else
                 loadZoneAssets(newZone->zone);
             message.setHandled(true);
@@ -289,6 +310,7 @@ void GameClient::handleZoneLoadMessage(Message &message)
         if (!m_expZoneinSent) {
             m_launcher->sendEmpty(MessageID::SendExpZonein);
             m_expZoneinSent = true;
+            m_zoneEntryTimer->start();
         } else {
             handleSecondExpZonein();
         }
@@ -326,10 +348,25 @@ void GameClient::loadZoneAssets(const ZoneInfo &info)
     m_zone->load(dir, info);
 }
 
+void GameClient::requestSpawns()
+{
+    m_zoneEntryTimer->start();
+    m_launcher->sendEmpty(MessageID::ReqClientSpawn);
+}
+
+void GameClient::handleNewZoneTimeout()
+{
+    m_launcher->toCharacterSelectionBecause(
+        m_loadFailure.isEmpty()
+            ? QStringLiteral("The zone server did not send the zone's description (NewZone).")
+            : m_loadFailure);
+}
+
 void GameClient::handleZoneLoadFinished()
 {
+    m_loadFailure.clear();
     if (m_newZoneReceived) {
-        m_launcher->sendEmpty(MessageID::ReqClientSpawn);
+        requestSpawns();
     } else {
         m_newZoneTimer->start();
         m_launcher->sendEmpty(MessageID::ReqNewZone);
@@ -339,8 +376,13 @@ void GameClient::handleZoneLoadFinished()
 void GameClient::handleZoneLoadFailed(QString name)
 {
     writeLog("Failed to load zone '%s'", qPrintable(name));
+    const QString archive = QDir(m_game->assetPath()).absoluteFilePath(name + ".s3d");
+    m_loadFailure =
+        QFileInfo::exists(archive)
+            ? QStringLiteral("Zone '%1' could not be loaded from %2.").arg(name, archive)
+            : QStringLiteral("Zone '%1' could not be loaded: %2 is missing.").arg(name, archive);
     if (m_newZoneReceived) {
-        m_launcher->toCharacterSelection();
+        m_launcher->toCharacterSelectionBecause(m_loadFailure);
     } else {
         m_newZoneTimer->start();
         m_launcher->sendEmpty(MessageID::ReqNewZone);

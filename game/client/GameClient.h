@@ -26,6 +26,8 @@ class GameClient : public QObject
 public:
     static constexpr int NEW_ZONE_TIMEOUT = 3000;
     static constexpr int CAMP_DELAY = 30000;
+    // From the spawn request to the zone server's second SendExpZonein.
+    static constexpr int ZONE_ENTRY_TIMEOUT = 5000;
     static constexpr int DEFAULT_LOGIN_PORT = 5998;
     // Chat channel, language and skill of typed text.
     static constexpr unsigned int SAY_CHANNEL = 8;
@@ -42,6 +44,7 @@ public:
     const QVector<ZonePoint> &zonePoints() const { return m_zonePoints; }
     Timer *newZoneTimer() const { return m_newZoneTimer; }
     Timer *campTimer() const { return m_campTimer; }
+    Timer *zoneEntryTimer() const { return m_zoneEntryTimer; }
 
     bool isConnected() const;
     bool isChangingZones() const;
@@ -70,6 +73,8 @@ private:
     void leaveZone();
     void handleSecondExpZonein();
     void handleZoneChangeRequest(Message &message);
+    void requestSpawns();
+    void handleNewZoneTimeout();
     void writeLog(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);
 
     Launcher *m_launcher;
@@ -80,6 +85,10 @@ private:
     bool m_newZoneReceived = false;
     Timer *m_newZoneTimer;
     Timer *m_campTimer;
+    Timer *m_zoneEntryTimer;
+    // Why the zone did not load, while the zone server is asked for it again.
+    QString m_loadFailure;
+    QString m_credentialsError;
 };
 
 #endif

@@ -23,9 +23,15 @@ public:
 
     // The name of an entry: "user@host".
     static QString entryKey(const QString &host, const QString &user);
+    // Why the last write did not remember the password, in words for the user; empty after a
+    // write that did.
+    QString writeError() const { return m_writeError; }
 
 signals:
     void writeFinished(bool remembered);
+
+protected:
+    QString m_writeError;
 };
 
 #endif

@@ -48,9 +48,23 @@ void KeychainCredentialStore::writePassword(const QString &host, const QString &
     job->setKey(entryKey(host, user));
     job->setTextData(password);
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
-        bool remembered = finished->error() == QKeychain::NoError;
-        if (!remembered)
-            qDebug().noquote() << "Password not remembered:" << finished->errorString();
+        const QKeychain::Error error = finished->error();
+        const bool remembered = error == QKeychain::NoError;
+        const QString previous = m_writeError;
+        if (remembered)
+            m_writeError.clear();
+        else if (error == QKeychain::NoBackendAvailable || error == QKeychain::OtherError)
+            // What the desktop reports then ("Unknown error") does not tell the user anything.
+            m_writeError = QStringLiteral("Password not remembered: no keychain service is "
+                                          "running, and the password is not stored anywhere "
+                                          "else.");
+        else
+            m_writeError = QStringLiteral("Password not remembered: %1. It is not stored "
+                                          "anywhere else.")
+                               .arg(finished->errorString());
+        // Said once, not at every login.
+        if (!remembered && m_writeError != previous)
+            qDebug().noquote() << m_writeError;
         emit writeFinished(remembered);
     });
     job->start();

@@ -4,8 +4,8 @@
 #include "game/credentials/CredentialStore.h"
 
 // The desktop's secure credential store, service "Tarvane". Where no such service answers, the
-// password is not remembered and one line says so in the debug output; there is no fallback to
-// a file or the settings.
+// password is not remembered and writeError() says so (once in the debug output too); there is
+// no fallback to a file or the settings.
 class KeychainCredentialStore : public CredentialStore
 {
     Q_OBJECT

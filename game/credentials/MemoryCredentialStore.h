@@ -14,11 +14,14 @@ public:
     explicit MemoryCredentialStore(QObject *parent = nullptr);
 
     QString readPassword(const QString &host, const QString &user) override;
-    // Emits writeFinished(true) before it returns.
+    // Emits writeFinished before it returns: true, unless writes are refused.
     void writePassword(const QString &host, const QString &user, const QString &password) override;
+    // From now on every write fails with that reason, as a store that cannot be reached would.
+    void refuseWrites(const QString &reason) { m_refusal = reason; }
 
 private:
     QHash<QString, QString> m_passwords;
+    QString m_refusal;
 };
 
 #endif

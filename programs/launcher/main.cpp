@@ -26,6 +26,7 @@ int main(int argc, char **argv)
     Log log;
     Launcher launcher(&log);
     Game game(&log, &launcher);
+    LauncherWindow::ensureAssetDirectory(&game);
     ZoneViewerWindow zoneWindow(&game);
     zoneWindow.setWindowState(Qt::WindowMaximized);
     LauncherWindow launcherWindow(&game);

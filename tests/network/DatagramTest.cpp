@@ -3,6 +3,7 @@
 #include "tests/network/QtPrinters.h"
 
 #include "core/stream/BufferStream.h"
+#include "network/Deflater.h"
 #include "tests/network/DebugCapture.h"
 #include "tests/network/TestPeer.h"
 
@@ -243,4 +244,39 @@ TEST(DatagramTest, IncompressiblePayloadThatDoesNotFitDeflatedGoesStored)
     // One byte more cannot be sent at all.
     payload.push_back(0);
     EXPECT_FALSE(datagram.write(BufferStream(payload.data(), unsigned(payload.size())), 0, true));
+}
+
+TEST(DatagramTest, OneDeflaterServesManyDatagramsAsAFreshOneWould)
+{
+    // After an incompressible payload that overran the buffer, a stored one and ordinary
+    // ones: the kept compressor must start clean every time.
+    std::vector<unsigned char> noise(4089);
+    uint32_t state = 7;
+    for (unsigned char &b : noise) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(state >> 24);
+    }
+    std::vector<std::vector<unsigned char>> payloads = {
+        std::vector<unsigned char>(300, 'a'), noise, std::vector<unsigned char>(5, 'b'),
+        std::vector<unsigned char>(40, 'c'), std::vector<unsigned char>(300, 'a')};
+    Deflater deflater;
+    uint16_t seq = 65534;
+    for (std::vector<unsigned char> &payload : payloads) {
+        SCOPED_TRACE(payload.size());
+        unsigned char kept[4096];
+        unsigned char fresh[4096];
+        Datagram withKept(kept, sizeof(kept));
+        Datagram withFresh(fresh, sizeof(fresh));
+        for (Datagram *d : {&withKept, &withFresh}) {
+            d->setType(9);
+            d->setSeqNum(seq);
+            d->setHasSeqNum(true);
+        }
+        const BufferStream stream(payload.data(), unsigned(payload.size()));
+        ASSERT_TRUE(withKept.write(stream, 0x1234, true, &deflater));
+        ASSERT_TRUE(withFresh.write(stream, 0x1234, true));
+        ASSERT_EQ(withKept.size(), withFresh.size());
+        EXPECT_EQ(std::memcmp(kept, fresh, withKept.size()), 0);
+        seq++;
+    }
 }

@@ -121,30 +121,43 @@ protected:
 
 } // namespace
 
-TEST_F(SessionTest, LonePacketWaitsAndTheNextOneIsCoveredByOneAck)
+TEST_F(SessionTest, LonePacketIsAcknowledgedWhenNothingFollowsIt)
 {
     arrive(app(0, "first"));
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(delivered[0].type, ePacketApplication);
     EXPECT_TRUE(delivered[0].sequenced);
     EXPECT_EQ(delivered[0].payload, "first");
+    // Waits a little for a partner, then goes alone, well before the peer would resend it.
     tick();
     EXPECT_TRUE(peer.receive().isEmpty());
-    // The peer resending it shows it is waiting: it gets its Ack at once.
-    arrive(app(0, "first"));
-    EXPECT_EQ(log.lines().last(), "Ignoring duplicate of packet 0.");
-    EXPECT_EQ(acksIn(peer.receive()), QVector<uint16_t>{0});
-    EXPECT_EQ(delivered.size(), 1);
+    int waited = 10;
+    QVector<uint16_t> acks;
+    for (; waited <= 100 && acks.isEmpty(); waited += 10) {
+        tick();
+        acks = acksIn(peer.receive());
+    }
+    EXPECT_EQ(acks, QVector<uint16_t>{0});
+    EXPECT_LE(waited, 50);
 
-    arrive(app(1));
+    // The peer resending one shows it is waiting: it gets its Ack at once.
+    arrive(app(1, "second"));
     tick();
     EXPECT_TRUE(peer.receive().isEmpty());
+    arrive(app(1, "second"));
+    EXPECT_EQ(acksIn(peer.receive()), QVector<uint16_t>{1});
+    EXPECT_EQ(delivered.size(), 2);
+
+    // A partner within the delay: one Ack covers both.
     arrive(app(2));
+    tick();
+    EXPECT_TRUE(peer.receive().isEmpty());
+    arrive(app(3));
     tick();
     const QVector<TestPeer::Received> sent = peer.receive();
     ASSERT_EQ(sent.size(), 1);
     // Key 0, no compression: 00 15 00 02 and the checksum over those four bytes.
-    const QByteArray head = TestPeer::be16(21) + TestPeer::be16(2);
+    const QByteArray head = TestPeer::be16(21) + TestPeer::be16(3);
     EXPECT_EQ(sent[0].raw, head + TestPeer::be16(TestPeer::checksum(head, 0)));
     tick();
     EXPECT_TRUE(peer.receive().isEmpty());
@@ -159,23 +172,31 @@ TEST_F(SessionTest, AcknowledgesAtOnceWhenSixtyFourArePending)
     EXPECT_EQ(acksIn(peer.receive()), QVector<uint16_t>{64});
 }
 
-TEST_F(SessionTest, DuplicatesAndPacketsBehindTheHeadAreDropped)
+TEST_F(SessionTest, DuplicatesAndPacketsBehindTheHeadAreDroppedAndReportedOnceASecond)
 {
+    DebugCapture capture;
     arrive(app(0));
     arrive(app(1));
     arrive(app(1));
-    EXPECT_EQ(log.lines().last(), "Ignoring duplicate of packet 1.");
     tick();
     ASSERT_EQ(acksIn(peer.receive()), QVector<uint16_t>{1});
     arrive(app(0));
-    EXPECT_EQ(log.lines().last(), "Receive queue is full, dropping packet 0.");
+    // The same kinds again within the second: dropped as well, but not reported.
+    arrive(app(1));
     arrive(app(300));
-    EXPECT_EQ(log.lines().last(), "Receive queue is full, dropping packet 300.");
+    EXPECT_EQ(DebugCapture::messages(), (QStringList{"Ignoring duplicate of packet 1.",
+                                                     "Receive queue is full, dropping packet 0."}));
+    tick(1000);
+    arrive(app(300));
+    EXPECT_EQ(DebugCapture::messages().last(), "Receive queue is full, dropping packet 300.");
     EXPECT_EQ(deliveredSeqs(), (QVector<uint16_t>{0, 1}));
+    // Transport diagnostics stay out of the player's log.
+    EXPECT_TRUE(QStringList(log.lines().toList()).filter("packet").isEmpty());
 }
 
 TEST_F(SessionTest, GapIsReportedEveryHundredMillisecondsUntilFilled)
 {
+    DebugCapture capture;
     arrive(app(0));
     arrive(app(2));
     arrive(app(3));
@@ -184,8 +205,9 @@ TEST_F(SessionTest, GapIsReportedEveryHundredMillisecondsUntilFilled)
     // Packet 0 is delivered but waits for a partner to be acknowledged; the
     // request names the first missing number.
     EXPECT_EQ(acksIn(peer.receive(), ePacketOutOfOrder), QVector<uint16_t>{1});
-    EXPECT_EQ(log.lines().last(),
-              "Detected receive stall at #1 (2 packets following), asking for retransmit.");
+    EXPECT_EQ(
+        DebugCapture::messages().filter("stall"),
+        QStringList{"Detected receive stall at #1 (2 packets following), asking for retransmit."});
     for (int i = 0; i < 9; ++i)
         tick();
     EXPECT_TRUE(acksIn(peer.receive(), ePacketOutOfOrder).isEmpty());
@@ -234,14 +256,17 @@ TEST_F(SessionTest, CombinedPacketsAreHandledPartByPart)
                          TestPeer::subPacket(ePacketCombined, inner) +
                          TestPeer::subPacket(ePacketApplication, TestPeer::be16(3) + "three") +
                          QByteArray(1, char(9)) + "ab"; // runs past the end
+    DebugCapture capture;
     arrive(peer.datagram(ePacketCombined, payload));
     EXPECT_EQ(deliveredSeqs(), (QVector<uint16_t>{0, 1, 2, 3}));
     EXPECT_EQ(delivered[1].payload, "inner");
-    // Offsets count from the Combined payload's start, just after the length byte.
-    const QVector<QString> expectedLines = {
-        "warning: could not read sub-message at offset 15",
-        QString("warning: could not read sub-message at offset %1").arg(payload.size() - 2)};
-    EXPECT_EQ(log.lines(), expectedLines);
+    // Offsets count from the Combined payload's start, just after the length byte; the
+    // second bad sub-packet within the same second is not reported again.
+    EXPECT_EQ(DebugCapture::messages(),
+              QStringList{"warning: could not read sub-message at offset 15"});
+    tick(1000);
+    arrive(peer.datagram(ePacketCombined, QByteArray(1, char(9)) + "ab"));
+    EXPECT_EQ(DebugCapture::messages().last(), "warning: could not read sub-message at offset 1");
 
     // The Ack inside released our packet: it is not sent again.
     tick(1000);
@@ -253,10 +278,11 @@ TEST_F(SessionTest, UnsequencedPacketsBeyondTheQueueAreDropped)
     QByteArray payload;
     for (int i = 0; i < 64; ++i)
         payload += TestPeer::subPacket(ePacketSessionResponse, QByteArray(1, char(i)));
+    DebugCapture capture;
     arrive(peer.datagram(ePacketCombined, payload));
     ASSERT_EQ(delivered.size(), 63);
     EXPECT_EQ(delivered.last().payload, QByteArray(1, char(62)));
-    EXPECT_EQ(log.lines(), QVector<QString>{"Receive queue is full, dropping packet."});
+    EXPECT_EQ(DebugCapture::messages(), QStringList{"Receive queue is full, dropping packet."});
 }
 
 TEST_F(SessionTest, SendsInSequenceOrderAndUnsequencedFirst)
@@ -390,10 +416,21 @@ TEST_F(SessionTest, OutOfOrderRequestResendsFromTheNamedPacket)
     tick();
     ASSERT_EQ(seqsIn(peer.receive()), (QVector<uint16_t>{0, 1, 2, 3, 4}));
     arrive(peer.control(ePacketAck, 1));
+    // Just sent: a request at once may have crossed them on the way.
+    arrive(peer.control(ePacketOutOfOrder, 2));
+    EXPECT_TRUE(peer.receive().isEmpty());
+    tick(100);
     arrive(peer.control(ePacketOutOfOrder, 2));
     const QVector<TestPeer::Received> again = peer.receive();
     EXPECT_EQ(seqsIn(again), (QVector<uint16_t>{2, 3, 4}));
     EXPECT_EQ(again[0].payload, "p2");
+    // A burst of requests for the same gap resends nothing more within 100 ms.
+    for (int i = 0; i < 10; ++i)
+        arrive(peer.control(ePacketOutOfOrder, 2));
+    EXPECT_TRUE(peer.receive().isEmpty());
+    tick(100);
+    arrive(peer.control(ePacketOutOfOrder, 3));
+    EXPECT_EQ(seqsIn(peer.receive()), (QVector<uint16_t>{3, 4}));
     // A request for a released packet or one never sent does nothing.
     arrive(peer.control(ePacketOutOfOrder, 0));
     arrive(peer.control(ePacketOutOfOrder, 9));

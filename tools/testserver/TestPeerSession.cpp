@@ -56,6 +56,12 @@ void TestPeerSession::handle(const TestDatagram &packet, qint64 now, int depth)
             resendFrom(TestSessionCodec::readBE16(packet.payload, 0), now);
         return;
     case TestSessionCodec::eSessionDisconnect:
+        // Another session's disconnect, sent from this port before, must not end this one.
+        if (packet.payload.size() < 4 ||
+            TestSessionCodec::readBE32(packet.payload, 0) != m_sessionID) {
+            m_notes.append(QStringLiteral("session disconnect for another session ignored"));
+            return;
+        }
         m_notes.append(QStringLiteral("session disconnect"));
         m_closed = true;
         return;
@@ -87,6 +93,13 @@ void TestPeerSession::handleSequenced(const TestDatagram &packet, qint64 now)
         return;
     }
     if (ahead > 0) {
+        const int size = packet.payload.size();
+        if (m_heldBytes + size > MAX_HELD_BYTES) {
+            m_notes.append(QStringLiteral("packet %1 dropped: too much held ahead of a gap")
+                               .arg(packet.seqNum));
+            return;
+        }
+        m_heldBytes += size;
         m_held.insert(packet.seqNum, packet);
         if (now - m_lastOutOfOrder >= OUT_OF_ORDER_MS) {
             m_lastOutOfOrder = now;
@@ -100,6 +113,7 @@ void TestPeerSession::handleSequenced(const TestDatagram &packet, qint64 now)
     auto next = m_held.find(m_nextReceiveSeq);
     while (next != m_held.end()) {
         const TestDatagram held = next.value();
+        m_heldBytes -= held.payload.size();
         m_held.erase(next);
         accept(held);
         next = m_held.find(m_nextReceiveSeq);
@@ -171,10 +185,14 @@ void TestPeerSession::acknowledged(quint16 seqNum, qint64 now)
 
 void TestPeerSession::resendFrom(quint16 seqNum, qint64 now)
 {
+    if (!m_resending)
+        return;
+    // Each packet goes again at most once per OUT_OF_ORDER_MS, however many requests come:
+    // a stream of small requests must not draw a stream of whole windows.
     bool found = false;
     for (SentPacket &sent : m_unacked) {
         found = found || sent.seqNum == seqNum;
-        if (!found)
+        if (!found || now - sent.sentAt < OUT_OF_ORDER_MS)
             continue;
         m_outgoing.append(sent.packet);
         sent.sentAt = now;
@@ -203,6 +221,8 @@ void TestPeerSession::tick(qint64 now)
         m_closed = true;
         return;
     }
+    if (!m_resending)
+        return;
     for (SentPacket &sent : m_unacked) {
         if (now - sent.sentAt < RETRANSMIT_MS)
             continue;
@@ -225,6 +245,11 @@ void TestPeerSession::closeIfAcknowledged()
 
 void TestPeerSession::disconnect()
 {
+    if (!m_sendingDisconnect) {
+        m_notes.append(QStringLiteral("session disconnect withheld"));
+        m_closed = true;
+        return;
+    }
     QByteArray payload;
     TestSessionCodec::appendBE32(payload, m_sessionID);
     TestSessionCodec::appendBE16(payload, 6);

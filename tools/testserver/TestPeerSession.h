@@ -37,6 +37,8 @@ public:
     static constexpr qint64 IDLE_TIMEOUT_MS = 30000;
     // Nesting of Combined packets accepted.
     static constexpr int MAX_COMBINED_DEPTH = 4;
+    // Bytes of packets held ahead of a gap; what would go beyond waits for a resend.
+    static constexpr int MAX_HELD_BYTES = 256 * 1024;
 
     TestPeerSession(const QHostAddress &address, quint16 port, quint32 sessionID, quint32 key,
                     bool compression, quint32 maxDatagram, qint64 now = 0);
@@ -53,6 +55,10 @@ public:
 
     // Packs what is sent together into Combined packets where it fits.
     void setCombining(bool combining) { m_combining = combining; }
+    // False: nothing is sent twice.
+    void setResending(bool resending) { m_resending = resending; }
+    // False: the session ends without telling the client.
+    void setSendingDisconnect(bool sending) { m_sendingDisconnect = sending; }
 
     // Handles one received datagram; false when it was rejected.
     bool receive(const QByteArray &datagram, qint64 now);
@@ -118,6 +124,7 @@ private:
     bool m_receivedAny = false;
     bool m_ackDue = false;
     QMap<quint16, TestDatagram> m_held;
+    int m_heldBytes = 0;
     qint64 m_lastOutOfOrder = -OUT_OF_ORDER_MS;
 
     QByteArray m_fragments;
@@ -129,6 +136,8 @@ private:
     std::deque<SentPacket> m_waiting;
 
     bool m_combining = false;
+    bool m_resending = true;
+    bool m_sendingDisconnect = true;
     QVector<Outgoing> m_outgoing;
     QVector<QByteArray> m_delivered;
     QStringList m_notes;

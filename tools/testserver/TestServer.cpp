@@ -95,14 +95,25 @@ void TestServer::receiveDatagrams()
             ++m_droppedReceived;
             continue;
         }
-        handleDatagram(datagram.data(), datagram.senderAddress(),
-                       static_cast<quint16>(datagram.senderPort()));
+        const int copies = chance(m_config.duplication) ? 2 : 1;
+        m_duplicated += copies - 1;
+        for (int copy = 0; copy < copies; ++copy) {
+            const qint64 due = holdUntil();
+            if (due > 0) {
+                m_held.push_back({due, false, datagram.data(), datagram.senderAddress(),
+                                  static_cast<quint16>(datagram.senderPort())});
+                continue;
+            }
+            handleDatagram(datagram.data(), datagram.senderAddress(),
+                           static_cast<quint16>(datagram.senderPort()));
+        }
     }
     closeFinishedSessions();
 }
 
 void TestServer::tick()
 {
+    releaseHeld();
     const qint64 time = now();
     for (auto &entry : m_sessions) {
         entry.second->tick(time);
@@ -157,12 +168,27 @@ void TestServer::openSession(const QByteArray &datagram, const QHostAddress &add
         write(found->second->response(), address, port);
         return;
     }
+    if (found != m_sessions.end()) {
+        // A new session from the same port ends the old one, and the servers above forget it.
+        log(QStringLiteral("%1 new session %2 replaces session %3")
+                .arg(key)
+                .arg(sessionID)
+                .arg(found->second->sessionID()));
+        closeSession(found);
+    } else if (sessionCount() >= MAX_SESSIONS) {
+        log(QStringLiteral("%1 session request refused: %2 sessions are open")
+                .arg(key)
+                .arg(MAX_SESSIONS));
+        return;
+    }
     quint32 crcKey = 0;
     while (crcKey == 0)
         crcKey = random32();
     auto session = std::make_unique<TestPeerSession>(address, port, sessionID, crcKey,
                                                      m_config.compression, maxLength, now());
     session->setCombining(m_config.combine);
+    session->setResending(m_config.resend);
+    session->setSendingDisconnect(!m_config.withheld.contains(QStringLiteral("SessionDisconnect")));
     log(QStringLiteral("%1 session request (version %2, session %3, %4 bytes max), compression %5")
             .arg(key)
             .arg(version)
@@ -207,35 +233,103 @@ void TestServer::write(const QByteArray &datagram, const QHostAddress &address, 
         ++m_droppedSent;
         return;
     }
-    ++m_datagramsSent;
-    m_socket.writeDatagram(datagram, address, port);
+    const int copies = chance(m_config.duplication) ? 2 : 1;
+    m_duplicated += copies - 1;
+    for (int copy = 0; copy < copies; ++copy) {
+        const qint64 due = holdUntil();
+        if (due > 0) {
+            m_held.push_back({due, true, datagram, address, port});
+            continue;
+        }
+        ++m_datagramsSent;
+        m_socket.writeDatagram(datagram, address, port);
+    }
 }
 
 bool TestServer::drop()
 {
-    if (m_loss <= 0.0)
+    return chance(m_loss);
+}
+
+bool TestServer::chance(double probability)
+{
+    if (probability <= 0.0)
         return false;
-    return std::uniform_real_distribution<double>(0.0, 1.0)(m_lossRandom) < m_loss;
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_lossRandom) < probability;
+}
+
+qint64 TestServer::holdUntil()
+{
+    if (!chance(m_config.reorder))
+        return 0;
+    ++m_reordered;
+    const int low = qMax(1, m_config.reorderMinMs);
+    const int high = qMax(low, m_config.reorderMaxMs);
+    return now() + std::uniform_int_distribution<int>(low, high)(m_lossRandom);
+}
+
+void TestServer::releaseHeld()
+{
+    const qint64 time = now();
+    std::vector<HeldDatagram> due;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (it->due <= time) {
+            due.push_back(std::move(*it));
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const HeldDatagram &held : due) {
+        if (held.outgoing) {
+            ++m_datagramsSent;
+            m_socket.writeDatagram(held.datagram, held.address, held.port);
+        } else {
+            handleDatagram(held.datagram, held.address, held.port);
+        }
+    }
+    if (!due.empty())
+        closeFinishedSessions();
 }
 
 void TestServer::closeFinishedSessions()
 {
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (!it->second->closed()) {
-            ++it;
-            continue;
-        }
-        flush(*it->second);
-        log(QStringLiteral("%1 session closed").arg(it->first));
-        sessionClosed(*it->second);
-        it = m_sessions.erase(it);
+        auto next = std::next(it);
+        if (it->second->closed())
+            closeSession(it);
+        it = next;
     }
+}
+
+void TestServer::closeSession(SessionMap::iterator it)
+{
+    flush(*it->second);
+    log(QStringLiteral("%1 session closed").arg(it->first));
+    sessionClosed(*it->second);
+    m_sessions.erase(it);
+}
+
+bool TestServer::withholds(const QByteArray &payload) const
+{
+    if (m_config.withheld.isEmpty() || payload.size() < 2)
+        return false;
+    const quint16 opcode = static_cast<quint16>(static_cast<quint8>(payload[0]) |
+                                                (static_cast<quint8>(payload[1]) << 8));
+    MessageInfo info;
+    return info.findByCode(opcode) && m_config.withheld.contains(QString::fromLatin1(info.name));
 }
 
 void TestServer::sessionClosed(TestPeerSession &) {}
 
 void TestServer::sendPayload(TestPeerSession &session, const QByteArray &payload)
 {
+    if (withholds(payload)) {
+        log(QStringLiteral("%1 message withheld, %2 bytes")
+                .arg(peerName(session))
+                .arg(payload.size()));
+        return;
+    }
     session.send(payload, now());
     flush(session);
 }

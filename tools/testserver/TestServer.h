@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 class TestPeerSession;
 
@@ -26,6 +27,8 @@ class TestServer : public QObject
 public:
     // Interval of the retransmission timer.
     static constexpr int DEFAULT_TICK_INTERVAL = 50;
+    // Sessions open at once; further session requests are refused until one ends.
+    static constexpr int MAX_SESSIONS = 64;
 
     TestServer(const QString &name, const TestServerConfig &config, QObject *parent = nullptr);
     ~TestServer() override;
@@ -51,6 +54,9 @@ public:
     int datagramsSent() const { return m_datagramsSent; }
     int droppedReceived() const { return m_droppedReceived; }
     int droppedSent() const { return m_droppedSent; }
+    // Extra copies made and datagrams held back, both directions.
+    int duplicated() const { return m_duplicated; }
+    int reordered() const { return m_reordered; }
 
 public slots:
     // Reads and handles everything the socket holds.
@@ -81,7 +87,13 @@ private:
     void flush(TestPeerSession &session);
     void write(const QByteArray &datagram, const QHostAddress &address, quint16 port);
     bool drop();
+    bool chance(double probability);
+    // When a datagram held back for reordering goes on; 0: at once.
+    qint64 holdUntil();
+    void releaseHeld();
     void closeFinishedSessions();
+    void closeSession(SessionMap::iterator it);
+    bool withholds(const QByteArray &payload) const;
 
     QString m_name;
     TestServerConfig m_config;
@@ -93,10 +105,22 @@ private:
     std::mt19937 m_keyRandom;
     double m_loss = 0.0;
     SessionMap m_sessions;
+    struct HeldDatagram
+    {
+        qint64 due;
+        bool outgoing;
+        QByteArray datagram;
+        QHostAddress address;
+        quint16 port;
+    };
+    // In the order they were held; each goes on once its time has come.
+    std::vector<HeldDatagram> m_held;
     int m_datagramsReceived = 0;
     int m_datagramsSent = 0;
     int m_droppedReceived = 0;
     int m_droppedSent = 0;
+    int m_duplicated = 0;
+    int m_reordered = 0;
 };
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // One world server of the server list. Every world is served by the same
@@ -56,6 +57,18 @@ struct TestServerConfig
     // with seed.
     double loss = 0.0;
     quint32 seed = 1;
+    // Fraction of datagrams, in each direction, that go twice, and that are held back for
+    // reorderMinMs to reorderMaxMs so that later ones overtake them; from the same PRNG.
+    double duplication = 0.0;
+    double reorder = 0.0;
+    int reorderMinMs = 20;
+    int reorderMaxMs = 80;
+    // False: nothing is ever sent twice, neither on a timer nor for an out-of-order
+    // request; a server that relies on the client to recover.
+    bool resend = true;
+    // Names of messages never sent (as the message registry names them), and
+    // "SessionDisconnect" for the session disconnect.
+    QStringList withheld;
 
     // The demo world's zone points, gate door and ground object go out with
     // the spawns; without it zones are entered bare.

@@ -197,6 +197,8 @@ bool TestSessionCodec::inflate(const char *data, int size, int maxSize, QByteArr
         return false;
     }
     out.resize(produced);
+    // A payload may be held for a while: it must not keep the room of the largest body.
+    out.squeeze();
     return true;
 }
 

@@ -3,12 +3,24 @@
 #include "tools/testserver/WorldServer.h"
 #include "tools/testserver/ZoneServer.h"
 
+#include "core/message/MessageInfo.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
 
 namespace {
+
+bool isMessageName(const QString &name)
+{
+    for (int id = 1; id < MessageInfo::ID_COUNT; ++id) {
+        MessageInfo info;
+        if (info.findByID(MessageID(id)) && info.name && name == QLatin1String(info.name))
+            return true;
+    }
+    return false;
+}
 
 bool readPort(const QCommandLineParser &parser, const QString &option, quint16 &port)
 {
@@ -74,6 +86,14 @@ int main(int argc, char **argv)
         {QStringLiteral("seed"), QStringLiteral("Seed of the loss and key generators."),
          QStringLiteral("N")},
         {QStringLiteral("no-compression"), QStringLiteral("Offer sessions without compression.")},
+        {QStringLiteral("no-resend"),
+         QStringLiteral("Never send a packet twice, neither on a timer nor when the client asks "
+                        "for it: a server that relies on the client to recover.")},
+        {QStringLiteral("withhold"),
+         QStringLiteral("Never send the message NAME (for instance SendCharInfo, SendExpZonein, "
+                        "LogoutReply), or SessionDisconnect for the session disconnect; may "
+                        "be given more than once."),
+         QStringLiteral("NAME")},
         {QStringLiteral("world"),
          QStringLiteral("demo: the demo world's zone points, gate and ground object "
                         "(default); bare: zones with spawns only."),
@@ -127,6 +147,15 @@ int main(int argc, char **argv)
         config.seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
         if (!ok) {
             std::fprintf(stderr, "--seed takes a non-negative integer\n");
+            return 1;
+        }
+    }
+    config.resend = !parser.isSet(QStringLiteral("no-resend"));
+    config.withheld = parser.values(QStringLiteral("withhold"));
+    for (const QString &name : qAsConst(config.withheld)) {
+        if (name != QLatin1String("SessionDisconnect") && !isMessageName(name)) {
+            std::fprintf(stderr, "--withhold takes a message name or SessionDisconnect: %s\n",
+                         qPrintable(name));
             return 1;
         }
     }

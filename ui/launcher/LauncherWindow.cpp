@@ -1,6 +1,7 @@
 #include "ui/launcher/LauncherWindow.h"
 
 #include "core/log/Log.h"
+#include "core/model/ZoneList.h"
 #include "game/client/GameClient.h"
 #include "game/core/Game.h"
 #include "network/Launcher.h"
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -36,12 +38,18 @@ LauncherWindow::LauncherWindow(Game *game, QWidget *parent)
     m_pages->addWidget(m_serverPage);
     m_pages->addWidget(m_characterPage);
 
+    m_noticeLabel = new QLabel();
+    m_noticeLabel->setWordWrap(true);
+    m_noticeLabel->setTextFormat(Qt::PlainText);
+    m_noticeLabel->hide();
+
     m_logView = new QTextEdit();
     m_logView->setReadOnly(true);
     m_logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     QFrame *frame = new QFrame();
     QVBoxLayout *layout = new QVBoxLayout(frame);
+    layout->addWidget(m_noticeLabel);
     layout->addWidget(m_pages);
     layout->addWidget(m_logView);
     setCentralWidget(frame);
@@ -49,6 +57,8 @@ LauncherWindow::LauncherWindow(Game *game, QWidget *parent)
     setWindowTitle("Tarvane Launcher");
 
     QMenu *fileMenu = menuBar()->addMenu("&File");
+    QAction *assetAction = fileMenu->addAction("Select Asset Directory...");
+    connect(assetAction, &QAction::triggered, this, [this] { selectAssetDirectory(m_game); });
     QAction *quitAction = fileMenu->addAction("&Quit");
     quitAction->setShortcut(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, &QWidget::close);
@@ -56,6 +66,7 @@ LauncherWindow::LauncherWindow(Game *game, QWidget *parent)
     if (Log *log = game->log())
         connect(log, &Log::logEntryAdded, m_logView, &QTextEdit::append);
     connect(m_launcher, &Launcher::launchStageChanged, this, &LauncherWindow::updateLaunchStage);
+    connect(m_launcher, &Launcher::noticeChanged, this, &LauncherWindow::updateNotice);
     connect(m_loginPage, &LoginWidget::loginEntered, m_launcher, &Launcher::connectToLoginServer);
     connect(m_serverPage, &ServerSelectionWidget::playRequested, m_launcher, &Launcher::play);
     connect(m_characterPage, &CharacterSelectionWidget::playRequested, m_launcher,
@@ -79,6 +90,13 @@ void LauncherWindow::updateLaunchStage()
     setVisible(stage <= eLaunchSelectCharacter && !m_launcher->isChangingZones());
 }
 
+void LauncherWindow::updateNotice()
+{
+    const QString notice = m_launcher->notice();
+    m_noticeLabel->setText(notice);
+    m_noticeLabel->setVisible(!notice.isEmpty());
+}
+
 // Asset directory choice.
 
 QString LauncherWindow::selectAssetDirectory(Game *game)
@@ -99,5 +117,13 @@ QString LauncherWindow::loadAssetDirectory(Game *game)
     const QString path = game->assetPath();
     if (!path.isEmpty())
         return path;
+    return selectAssetDirectory(game);
+}
+
+QString LauncherWindow::ensureAssetDirectory(Game *game)
+{
+    // The zone list always holds its blank first entry.
+    if (game->zones()->size() > 1)
+        return game->assetPath();
     return selectAssetDirectory(game);
 }

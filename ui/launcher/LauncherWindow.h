@@ -8,6 +8,7 @@ class CharacterSelectionWidget;
 class Game;
 class Launcher;
 class LoginWidget;
+class QLabel;
 class QStackedWidget;
 class QTextEdit;
 class ServerSelectionWidget;
@@ -30,6 +31,8 @@ public:
     LoginWidget *loginPage() const { return m_loginPage; }
     ServerSelectionWidget *serverPage() const { return m_serverPage; }
     CharacterSelectionWidget *characterPage() const { return m_characterPage; }
+    // Why the launcher last went back; hidden while there is nothing to say.
+    QLabel *noticeLabel() const { return m_noticeLabel; }
 
     // Asset directory choice: needs no window. The chosen directory is kept in the game's
     // settings, so it survives restarts.
@@ -37,12 +40,17 @@ public:
     static QString selectAssetDirectory(Game *game);
     // The stored asset path; asks for one only when none is stored.
     static QString loadAssetDirectory(Game *game);
+    // The stored asset path when it holds a zone archive; otherwise asks for one, since no zone
+    // could be entered.
+    static QString ensureAssetDirectory(Game *game);
 
 public slots:
     void updateLaunchStage();
+    void updateNotice();
 
 private:
     QTextEdit *m_logView;
+    QLabel *m_noticeLabel;
     LoginWidget *m_loginPage;
     ServerSelectionWidget *m_serverPage;
     CharacterSelectionWidget *m_characterPage;

@@ -31,6 +31,13 @@
 
 namespace {
 
+// The player's heading counts whole turns; the readout shows where it points, 0 to 360.
+float headingInCircle(float heading)
+{
+    const float wrapped = std::fmod(heading, 360.0f);
+    return wrapped < 0.0f ? wrapped + 360.0f : wrapped;
+}
+
 // Equipment slot of the local player's starting outfit.
 const int PLAYER_OUTFIT_SLOT = 7;
 
@@ -247,7 +254,7 @@ void ZoneScene::buildLocText()
                      .arg(double(loc.x), 0, 'f', 2)
                      .arg(double(loc.y), 0, 'f', 2)
                      .arg(double(loc.z), 0, 'f', 2)
-                     .arg(double(m_player->heading()), 0, 'f', 2));
+                     .arg(double(headingInCircle(m_player->heading())), 0, 'f', 2));
     const unsigned region = m_zone->terrain()->currentRegionID();
     if (region != 0)
         lines.append(QString("Current region: %1").arg(region));
@@ -387,8 +394,14 @@ void ZoneScene::draw()
 
 void ZoneScene::drawFrame()
 {
-    if (!m_zone->isLoaded() || !playerInZone()) {
-        m_pending = m_zone->isLoaded() ? "the player" : "the zone";
+    if (!m_zone->isLoaded()) {
+        m_pending = "the zone";
+        return;
+    }
+    // Loaded, but the zone server has not let the player in yet.
+    if (!playerInZone()) {
+        m_pending = "the player";
+        addText("LOADING, PLEASE WAIT...", m_locFont, Qt::black, 10.0, 10.0);
         return;
     }
     const bool terrainReady = m_zone->terrain()->upload();
@@ -455,6 +468,11 @@ void ZoneScene::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_Shift:
         break;
+    // On the press: the release of the Return that sent a line must not open the next one.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        showTextInputDialog();
+        break;
     default:
         e->ignore();
         return;
@@ -495,7 +513,6 @@ void ZoneScene::keyReleaseEvent(QKeyEvent *e)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        showTextInputDialog();
         break;
     default:
         e->ignore();

@@ -152,7 +152,8 @@ TEST(LoginMessagesTest, ChatMessage)
 
 TEST(LoginMessagesTest, LoginAccepted)
 {
-    Bytes body(44);
+    // The table's 42 bytes, nothing after the last value.
+    Bytes body(42);
     body.u32(0, 1).u32(4, 2).u16(8, 3).u32(10, 1).u32(14, 5).u32(18, 0xFFFFFFFF);
     body.text(22, "0123456789ABCDE").u32(38, 9);
     LoginAcceptedMessage accepted;
@@ -383,6 +384,16 @@ TEST(TextMessagesTest, ChannelMessageBothWays)
 
     expected.u8(150, '!');
     EXPECT_FALSE(decodeBody(received, expected.data));
+
+    // Bodies that end within the skill or right after it decode without text.
+    for (int size : {145, 147, 148}) {
+        SCOPED_TRACE(size);
+        ByteVector shorter(expected.data.begin(), expected.data.begin() + size);
+        ASSERT_TRUE(decodeBody(received, shorter));
+        EXPECT_EQ(received.sender, "Hero");
+        EXPECT_EQ(received.skill, size == 148 ? 100u : 0u);
+        EXPECT_TRUE(received.text.isEmpty());
+    }
 
     chat.sender = QString(64, 's');
     EXPECT_TRUE(encodeBody(chat).empty());

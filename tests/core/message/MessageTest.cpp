@@ -19,8 +19,8 @@ const struct
     unsigned int minimum;
 } s_decodable[] = {
     {MessageID::Animation, 4},
-    // The text after the 148-byte header needs at least its NUL.
-    {MessageID::ChannelMessage, 149},
+    // The names, language, channel and the zero bytes; skill and text may be missing.
+    {MessageID::ChannelMessage, 145},
     {MessageID::ChatMessage, 12},
     {MessageID::ClientUpdate, 22},
     {MessageID::Damage, 23},
@@ -29,7 +29,7 @@ const struct
     {MessageID::FormattedMessage, 13},
     {MessageID::GroundSpawn, 92},
     {MessageID::HPUpdate, 10},
-    {MessageID::LoginAccepted, 44},
+    {MessageID::LoginAccepted, 42},
     {MessageID::MOTD, 1},
     {MessageID::MoveDoor, 2},
     {MessageID::NewSpawn, 384},

@@ -28,6 +28,8 @@
 
 #include <QSettings>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -157,6 +159,21 @@ TEST(GameClientLoginTest, RemembersTheLoginOnceTheServerListArrives)
     EXPECT_EQ(rig.credentials->readPassword("127.0.0.1", rig.config.user), ClientRig::password());
 }
 
+TEST(GameClientLoginTest, AStoreThatCannotRememberIsReportedOnce)
+{
+    ClientRig rig;
+    const QString reason = "Password not remembered: no keychain service is running, and the "
+                           "password is not stored anywhere else.";
+    rig.credentials->refuseWrites(reason);
+    for (int visit = 0; visit < 2; visit++) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(rig.walkToServerSelection());
+        rig.launcher.toLoginEntry();
+        ASSERT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
+    }
+    EXPECT_EQ(rig.log.lines().count(reason), 1);
+}
+
 TEST(GameClientLoginTest, WrongPasswordIsNotRemembered)
 {
     ClientRig rig;
@@ -205,6 +222,11 @@ TEST(GameClientEntryTest, ZoneThatFailsToLoadReturnsToCharacterSelection)
     EXPECT_EQ(rig.zone.count(eOpReqNewZone), 1);
     EXPECT_EQ(rig.zone.count(eOpClientReady), 0);
     EXPECT_FALSE(rig.stages.contains(eLaunchEnteredZone));
+    // The character page says why.
+    const QString archive = QDir(rig.assets.path()).absoluteFilePath(rig.zoneName() + ".s3d");
+    EXPECT_EQ(
+        rig.launcher.notice(),
+        QString("Zone '%1' could not be loaded: %2 is missing.").arg(rig.zoneName(), archive));
 }
 
 TEST(GameClientEntryTest, NoNewZoneWithinTheTimeoutReturnsToCharacterSelection)
@@ -223,6 +245,30 @@ TEST(GameClientEntryTest, NoNewZoneWithinTheTimeoutReturnsToCharacterSelection)
     EXPECT_TRUE(rig.logged("Timer 'New zone timeout' elapsed."));
     EXPECT_TRUE(rig.runToStage(eLaunchSelectCharacter));
     EXPECT_FALSE(rig.game->zone()->isLoaded());
+    EXPECT_EQ(rig.launcher.notice(),
+              "The zone server did not send the zone's description (NewZone).");
+}
+
+TEST(GameClientEntryTest, NoSendExpZoneinWithinTheTimeoutReturnsToCharacterSelection)
+{
+    TestServerConfig config = TestServerConfig::defaults(1);
+    config.withheld.append("SendExpZonein");
+    ClientRig rig(config);
+    ASSERT_TRUE(rig.writeZone());
+    ASSERT_TRUE(rig.walkToCharacterSelection());
+    rig.launcher.characters()->setCurrentIndex(0);
+    rig.launcher.enterWorld();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.zone.count(eOpReqClientSpawn) == 1; }));
+    ASSERT_TRUE(rig.client()->zoneEntryTimer()->active());
+    EXPECT_TRUE(rig.game->zone()->isLoaded());
+    rig.advance(GameClient::ZONE_ENTRY_TIMEOUT - 200);
+    EXPECT_EQ(rig.launcher.stage(), eLaunchLoadingZone);
+    rig.advance(300);
+    EXPECT_TRUE(rig.logged("Timer 'Zone entry timeout' elapsed."));
+    EXPECT_TRUE(rig.runToStage(eLaunchSelectCharacter));
+    EXPECT_EQ(rig.launcher.notice(), "The zone server did not send SendExpZonein.");
+    EXPECT_EQ(rig.zone.count(eOpClientReady), 0);
+    EXPECT_FALSE(rig.client()->zoneEntryTimer()->active());
 }
 
 TEST(GameClientEntryTest, SecondExpZoneinWithoutLoadedZoneReturnsToCharacterSelection)

@@ -48,6 +48,13 @@ TEST(KeychainCredentialStore, WithoutServiceRemembersNothingAndWritesNoFile)
         store.writePassword("127.0.0.1", "alice", password);
         ASSERT_TRUE(written.wait(30000));
         EXPECT_FALSE(written.at(0).at(0).toBool());
+        const QString said = "Password not remembered: no keychain service is running, and "
+                             "the password is not stored anywhere else.";
+        EXPECT_EQ(store.writeError(), said);
+        EXPECT_EQ(debugLines, QStringList{said});
+        // A second login does not say it again.
+        store.writePassword("127.0.0.1", "alice", password);
+        ASSERT_TRUE(written.wait(30000));
         EXPECT_EQ(debugLines.size(), 1);
 
         EXPECT_TRUE(store.readPassword("127.0.0.1", "alice").isEmpty());

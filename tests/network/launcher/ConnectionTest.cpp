@@ -224,6 +224,35 @@ TEST_F(ConnectionTest, NoResponseDisconnectsAfterThreeSecondsAndALateOneIsIgnore
     EXPECT_EQ(connectedCount, 0);
 }
 
+TEST_F(ConnectionTest, SessionRequestRepeatsUntilAnsweredAndASecondAnswerIsHarmless)
+{
+    startConnecting();
+    const QByteArray request = peer.receive().value(0).raw;
+    // Unanswered, it goes again every REQUEST_REPEAT_MS, the same bytes each time.
+    int requests = 0;
+    for (int ms = 0; ms < 3 * Connection::REQUEST_REPEAT_MS; ms += 10) {
+        tick();
+        for (const TestPeer::Received &sent : peer.receive()) {
+            EXPECT_EQ(sent.raw, request);
+            requests++;
+        }
+    }
+    EXPECT_EQ(requests, 3);
+
+    const QByteArray response =
+        peer.datagram(ePacketSessionResponse, sessionResponse(Connection::SESSION_ID, KEY, false));
+    arrive(response);
+    arrive(response);
+    EXPECT_EQ(connection.state(), eConnected);
+    EXPECT_EQ(connectedCount, 1);
+    EXPECT_EQ(states, (QVector<ConnectionState>{eConnecting, eConnected}));
+    tick(10 * Connection::REQUEST_REPEAT_MS);
+    peer.setKey(KEY);
+    for (const TestPeer::Received &sent : peer.receive())
+        EXPECT_NE(sent.type, ePacketSessionRequest);
+    EXPECT_EQ(connection.state(), eConnected);
+}
+
 TEST_F(ConnectionTest, SessionDisconnectIsSentOnlyByAConnectedConnection)
 {
     for (bool wasConnected : {false, true}) {

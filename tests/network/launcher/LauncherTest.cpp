@@ -10,6 +10,9 @@
 #include "network/WorldClient.h"
 #include "network/ZoneClient.h"
 #include "tests/network/DebugCapture.h"
+#include "tools/testserver/TestMessageWriter.h"
+#include "tools/testserver/TestOpcode.h"
+#include "tools/testserver/ZoneServer.h"
 
 #include <QUdpSocket>
 
@@ -183,27 +186,27 @@ const GoingBack GOING_BACK[] = {
     {eLaunchRequestingPlay, eToCharacterSelection, eLaunchRequestingPlay, eLaunchRequestingPlay, 0},
 
     {eLaunchEnteringWorld, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'W'},
-    {eLaunchEnteringWorld, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'W'},
+    {eLaunchEnteringWorld, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'W'},
     {eLaunchEnteringWorld, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 0},
     {eLaunchEnteredWorld, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'W'},
-    {eLaunchEnteredWorld, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'W'},
+    {eLaunchEnteredWorld, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'W'},
     {eLaunchEnteredWorld, eToCharacterSelection, eLaunchEnteredWorld, eLaunchEnteredWorld, 0},
     {eLaunchSelectCharacter, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'W'},
-    {eLaunchSelectCharacter, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'W'},
+    {eLaunchSelectCharacter, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'W'},
     {eLaunchSelectCharacter, eToCharacterSelection, eLaunchSelectCharacter, eLaunchSelectCharacter,
      0},
 
     {eLaunchEnteringZone, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'Z'},
-    {eLaunchEnteringZone, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'Z'},
+    {eLaunchEnteringZone, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'Z'},
     {eLaunchEnteringZone, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 'Z'},
     {eLaunchLoadingZone, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'Z'},
-    {eLaunchLoadingZone, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'Z'},
+    {eLaunchLoadingZone, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'Z'},
     {eLaunchLoadingZone, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 'Z'},
     {eLaunchLeftZone, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'Z'},
-    {eLaunchLeftZone, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'Z'},
+    {eLaunchLeftZone, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'Z'},
     {eLaunchLeftZone, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 'Z'},
     {eLaunchChangingZone, eToLoginEntry, eLaunchEnterLogin, eLaunchEnterLogin, 'Z'},
-    {eLaunchChangingZone, eToServerSelection, eLaunchSendingLogin, eLaunchSelectServer, 'Z'},
+    {eLaunchChangingZone, eToServerSelection, eLaunchSelectServer, eLaunchSelectServer, 'Z'},
     {eLaunchChangingZone, eToCharacterSelection, eLaunchEnteringWorld, eLaunchSelectCharacter, 'Z'},
 
     // In the zone the player camps first, whichever way back was asked for.
@@ -230,6 +233,10 @@ struct Timeout
     int interval;
     const char *line;
     LaunchStage settled;
+    // What the page the user lands on says.
+    const char *notice;
+    // A message the servers never send.
+    const char *withheld = nullptr;
 };
 
 class LauncherTimeout : public ::testing::TestWithParam<Timeout>
@@ -243,7 +250,10 @@ void PrintTo(const Timeout &c, std::ostream *out)
 TEST_P(LauncherTimeout, WalksBackWhenItRunsOut)
 {
     const Timeout &c = GetParam();
-    LauncherRig rig;
+    TestServerConfig config = TestServerConfig::defaults(2);
+    if (c.withheld)
+        config.withheld.append(c.withheld);
+    LauncherRig rig(config);
     QUdpSocket silent;
     ASSERT_TRUE(silent.bind(QHostAddress(QHostAddress::LocalHost), 0));
     if (std::string(c.name) == "handshake")
@@ -259,6 +269,11 @@ TEST_P(LauncherTimeout, WalksBackWhenItRunsOut)
     EXPECT_TRUE(rig.logged(c.line)) << c.line;
     EXPECT_TRUE(rig.runToStage(c.settled))
         << Launcher::stageName(rig.launcher.stage()).toStdString();
+    EXPECT_EQ(rig.launcher.notice(), c.notice);
+    EXPECT_TRUE(rig.logged(c.notice));
+    // Nothing is left running that would walk back again later.
+    rig.advance(4 * Launcher::BASE_TIMEOUT);
+    EXPECT_EQ(rig.launcher.stage(), c.settled);
 }
 
 const Timeout TIMEOUTS[] = {
@@ -267,7 +282,8 @@ const Timeout TIMEOUTS[] = {
          rig.launcher.connectToLoginServer();
          return rig.now;
      },
-     Connection::CONNECT_TIMEOUT, "Disconnected from the login server.", eLaunchEnterLogin},
+     Connection::CONNECT_TIMEOUT, "Disconnected from the login server.", eLaunchEnterLogin,
+     "The login server did not answer."},
     {"login",
      [](LauncherRig &rig) {
          rig.launcher.connectToLoginServer();
@@ -276,7 +292,8 @@ const Timeout TIMEOUTS[] = {
          rig.login.setLoss(1.0);
          return rig.now;
      },
-     Launcher::BASE_TIMEOUT, "Timer 'Login timeout' elapsed.", eLaunchEnterLogin},
+     Launcher::BASE_TIMEOUT, "Timer 'Login timeout' elapsed.", eLaunchEnterLogin,
+     "The login server did not answer the login."},
     {"play",
      [](LauncherRig &rig) {
          EXPECT_TRUE(rig.walkToServerSelection());
@@ -285,7 +302,8 @@ const Timeout TIMEOUTS[] = {
          rig.launcher.play();
          return rig.now;
      },
-     Launcher::BASE_TIMEOUT, "Timer 'Play timeout' elapsed.", eLaunchSelectServer},
+     Launcher::BASE_TIMEOUT, "Timer 'Play timeout' elapsed.", eLaunchSelectServer,
+     "The login server did not answer the play request."},
     {"world login",
      [](LauncherRig &rig) {
          EXPECT_TRUE(rig.walkToServerSelection());
@@ -298,7 +316,29 @@ const Timeout TIMEOUTS[] = {
          rig.world.setLoss(1.0);
          return granted;
      },
-     3 * Launcher::BASE_TIMEOUT, "Timer 'World login timeout' elapsed.", eLaunchSelectServer},
+     3 * Launcher::BASE_TIMEOUT, "Timer 'World login timeout' elapsed.", eLaunchSelectServer,
+     "The world server did not accept the login."},
+    {"character list",
+     [](LauncherRig &rig) {
+         EXPECT_TRUE(rig.walkToServerSelection());
+         rig.launcher.servers()->setCurrentServerIndex(0);
+         rig.launcher.play();
+         EXPECT_TRUE(rig.runToStage(eLaunchEnteredWorld));
+         return rig.now;
+     },
+     Launcher::CHARACTER_LIST_TIMEOUT, "Timer 'Character list timeout' elapsed.",
+     eLaunchSelectServer, "The world server did not send the character list.", "SendCharInfo"},
+    {"logout",
+     [](LauncherRig &rig) {
+         EXPECT_TRUE(rig.walkToLoadingZone());
+         rig.launcher.setStage(eLaunchLeavingZone);
+         EXPECT_EQ(rig.launcher.sendEmpty(MessageID::Logout), eNetworkOK);
+         const int64_t started = rig.now;
+         EXPECT_TRUE(rig.runToStage(eLaunchLeftZone));
+         return started;
+     },
+     Launcher::LOGOUT_TIMEOUT, "Timer 'Logout timeout' elapsed.", eLaunchSelectCharacter,
+     "The zone server did not end the session after the logout.", "SessionDisconnect"},
     {"world entry",
      [](LauncherRig &rig) {
          EXPECT_TRUE(rig.walkToCharacterSelection());
@@ -309,7 +349,8 @@ const Timeout TIMEOUTS[] = {
          rig.zone.setLoss(1.0);
          return rig.now;
      },
-     Launcher::BASE_TIMEOUT, "Timer 'World entry timeout' elapsed.", eLaunchSelectCharacter},
+     Launcher::BASE_TIMEOUT, "Timer 'World entry timeout' elapsed.", eLaunchSelectCharacter,
+     "The zone server did not answer the zone entry."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Timers, LauncherTimeout, ::testing::ValuesIn(TIMEOUTS),
@@ -329,6 +370,8 @@ TEST(LauncherFailure, RefusalsLeadBackWithTheirLine)
         EXPECT_TRUE(rig.runUntil([&] { return rig.logged("Failed to log in."); }));
         EXPECT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
         EXPECT_TRUE(rig.staysAt(eLaunchEnterLogin));
+        rig.advance(2 * Launcher::BASE_TIMEOUT);
+        EXPECT_FALSE(rig.logged("Timer 'Login timeout' elapsed."));
     }
     {
         SCOPED_TRACE("world down");
@@ -354,6 +397,59 @@ TEST(LauncherFailure, RefusalsLeadBackWithTheirLine)
         EXPECT_TRUE(rig.runUntil([&] { return rig.logged("The zone is unavailable."); }));
         EXPECT_EQ(rig.launcher.stage(), eLaunchSelectCharacter);
     }
+}
+
+namespace {
+
+// Answers the login with a body one byte short of the answer's table.
+class ShortAnswerLoginServer : public LoginServer
+{
+public:
+    using LoginServer::LoginServer;
+
+protected:
+    void handleMessage(TestPeerSession &session, quint16 opcode, const QByteArray &body) override
+    {
+        if (opcode != eOpLogin) {
+            LoginServer::handleMessage(session, opcode, body);
+            return;
+        }
+        const QByteArray answer = TestMessageWriter::loginAccepted(true, 1, "KEY");
+        sendPayload(session, answer.left(answer.size() - 1));
+    }
+};
+
+class ShortAnswerRig : public SteppedLaunch
+{
+public:
+    ShortAnswerRig()
+        : config(TestServerConfig::defaults(1)), login(config), world(config), zone(config),
+          launcher(&log)
+    {
+        attach(launcher, login, world, zone);
+        useTestLogin(config.user, LauncherRig::PASSWORD);
+    }
+
+    TestServerConfig config;
+    Log log;
+    ShortAnswerLoginServer login;
+    WorldServer world;
+    ZoneServer zone;
+    Launcher launcher;
+};
+
+} // namespace
+
+TEST(LauncherFailure, AnUndecodableLoginAnswerFailsTheLoginAtOnce)
+{
+    ShortAnswerRig rig;
+    rig.launcher.connectToLoginServer();
+    EXPECT_TRUE(rig.runUntil([&] { return rig.log.lines().contains("Failed to log in."); }, 100));
+    EXPECT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
+    EXPECT_EQ(rig.launcher.notice(), "Failed to log in.");
+    // The login's timer stopped with the stage: nothing elapses later.
+    rig.advance(2 * Launcher::BASE_TIMEOUT);
+    EXPECT_FALSE(rig.log.lines().contains("Timer 'Login timeout' elapsed."));
 }
 
 TEST(LauncherFailure, PlayNeedsALoginAndAServer)
@@ -409,6 +505,22 @@ TEST(LauncherZoneChange, ReconnectsThroughTheWorldWithTheZoningFlag)
     EXPECT_EQ(rig.serverLogged("changing zones"), 1);
     EXPECT_FALSE(rig.launcher.isChangingZones());
     EXPECT_EQ(rig.serverLogged("'Testwarrior' enters zone"), 2);
+}
+
+TEST(LauncherZoneChange, AWorldThatDoesNotAnswerOnTheWayGivesUpTheChange)
+{
+    LauncherRig rig;
+    ASSERT_TRUE(rig.walkToLoadingZone());
+    rig.launcher.setStage(eLaunchEnteredZone);
+    ZonePoint point;
+    point.zoneID = 2;
+    rig.launcher.changeZone(point);
+    ASSERT_TRUE(rig.runToStage(eLaunchChangingZone));
+    rig.world.setLoss(1.0);
+    // Back on the server page, which the window shows only once no change is pending.
+    EXPECT_TRUE(rig.runToStage(eLaunchSelectServer));
+    EXPECT_FALSE(rig.launcher.isChangingZones());
+    EXPECT_EQ(rig.launcher.notice(), "The world server did not answer.");
 }
 
 TEST(LauncherZoneChange, RequestsOnlyFromTheZone)

@@ -231,3 +231,74 @@ TEST_F(TestPeerSessionTest, CombinesPacketsThatLeaveTogether)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray disconnectFor(quint32 sessionID)
+{
+    QByteArray payload;
+    TestSessionCodec::appendBE32(payload, sessionID);
+    TestSessionCodec::appendBE16(payload, 6);
+    return TestSessionCodec::encode(TestSessionCodec::eSessionDisconnect, false, 0, payload, KEY,
+                                    true);
+}
+
+} // namespace
+
+TEST_F(TestPeerSessionTest, EndsOnlyOnADisconnectForItsOwnSession)
+{
+    ASSERT_TRUE(session.receive(disconnectFor(78), 0));
+    EXPECT_FALSE(session.closed());
+    ASSERT_TRUE(session.receive(disconnectFor(77), 0));
+    EXPECT_TRUE(session.closed());
+}
+
+TEST_F(TestPeerSessionTest, HoldsABoundedAmountAheadOfAGap)
+{
+    const QByteArray big(4000, 'x');
+    quint16 seq = 1;
+    for (; seq < 250; ++seq)
+        session.receive(app(seq, big), 0);
+    EXPECT_FALSE(session.takeNotes().filter(QStringLiteral("too much held")).isEmpty());
+    session.receive(app(0, "first"), 0);
+    const QVector<QByteArray> delivered = session.takeDelivered();
+    ASSERT_FALSE(delivered.isEmpty());
+    EXPECT_EQ(delivered.first(), "first");
+    // Delivered up to the first packet that did not fit; it waits for its resend.
+    EXPECT_LE(delivered.size() - 1, TestPeerSession::MAX_HELD_BYTES / big.size());
+    EXPECT_LT(delivered.size(), int(seq));
+    session.receive(app(quint16(delivered.size()), big), 1);
+    EXPECT_EQ(session.takeDelivered().size(), 1);
+}
+
+TEST_F(TestPeerSessionTest, AnswersOutOfOrderRequestsAtMostOncePerPacketAndInterval)
+{
+    for (int i = 0; i < 3; ++i)
+        session.send(QByteArray("p") + char('0' + i), 0);
+    ASSERT_EQ(session.takeOutgoing().size(), 3);
+    // Just sent: they may still be on the way.
+    session.receive(unsequenced(TestSessionCodec::eOutOfOrder, 0), 0);
+    EXPECT_TRUE(session.takeOutgoing().isEmpty());
+    session.receive(unsequenced(TestSessionCodec::eOutOfOrder, 0),
+                    TestPeerSession::OUT_OF_ORDER_MS);
+    EXPECT_EQ(session.takeOutgoing().size(), 3);
+    // A flood of requests draws nothing more until the interval has passed.
+    for (int i = 0; i < 100; ++i)
+        session.receive(unsequenced(TestSessionCodec::eOutOfOrder, 0),
+                        TestPeerSession::OUT_OF_ORDER_MS + 50);
+    EXPECT_TRUE(session.takeOutgoing().isEmpty());
+    session.receive(unsequenced(TestSessionCodec::eOutOfOrder, 1),
+                    2 * TestPeerSession::OUT_OF_ORDER_MS);
+    EXPECT_EQ(session.takeOutgoing().size(), 2);
+}
+
+TEST_F(TestPeerSessionTest, WithoutResendingNothingGoesTwice)
+{
+    session.setResending(false);
+    session.send("once", 0);
+    ASSERT_EQ(session.takeOutgoing().size(), 1);
+    session.tick(10 * TestPeerSession::RETRANSMIT_MS);
+    session.receive(unsequenced(TestSessionCodec::eOutOfOrder, 0),
+                    10 * TestPeerSession::RETRANSMIT_MS);
+    EXPECT_TRUE(session.takeOutgoing().isEmpty());
+}

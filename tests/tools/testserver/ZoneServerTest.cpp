@@ -553,3 +553,47 @@ TEST_F(DemoZoneServerTest, ChatCommandsMoveThePlayer)
 }
 
 } // namespace
+
+TEST_F(ZoneServerTest, ANewSessionFromTheSamePortEndsTheOldOneForTheZoneToo)
+{
+    TestClient client(zone->port());
+    enterZone(client, config().characters[0].name);
+    client.requestSession(TestClient::SESSION_ID + 1);
+    client.pump();
+    EXPECT_EQ(logLines.filter(QStringLiteral("replaces session")).size(), 1);
+    EXPECT_EQ(logLines.filter(QStringLiteral("session closed")).size(), 1);
+    EXPECT_EQ(zone->sessionCount(), 1);
+    // The zone server forgot the old session's player: walking the NPCs and resending touch
+    // only what is still open (the sanitizer build checks that nothing freed is used).
+    client.payloads().clear();
+    zone->stepNpcs();
+    time += 1000;
+    zone->tick();
+    client.pump();
+    EXPECT_FALSE(hasPayload(client, opcodeOf(MessageID::ClientUpdate)));
+}
+
+TEST_F(ZoneServerTest, OpensAtMostSixtyFourSessions)
+{
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i <= TestServer::MAX_SESSIONS; ++i) {
+        clients.push_back(std::make_unique<TestClient>(zone->port()));
+        clients.back()->requestSession();
+    }
+    for (auto &client : clients)
+        client->pump(2);
+    EXPECT_EQ(zone->sessionCount(), TestServer::MAX_SESSIONS);
+    EXPECT_EQ(logLines.filter(QStringLiteral("session request refused")).size(), 1);
+    // A session that ends makes room for the next one.
+    QByteArray disconnect;
+    TestSessionCodec::appendBE32(disconnect, TestClient::SESSION_ID);
+    TestSessionCodec::appendBE16(disconnect, 6);
+    clients.front()->sendRaw(TestSessionCodec::encode(TestSessionCodec::eSessionDisconnect, false,
+                                                      0, disconnect, clients.front()->key(),
+                                                      clients.front()->compression()));
+    clients.front()->pump();
+    EXPECT_EQ(zone->sessionCount(), TestServer::MAX_SESSIONS - 1);
+    clients.back()->requestSession();
+    clients.back()->pump();
+    EXPECT_EQ(zone->sessionCount(), TestServer::MAX_SESSIONS);
+}

@@ -1,4 +1,5 @@
 #include "ClientRig.h"
+#include "tests/ui/zone/ModalAnswer.h"
 
 #include "core/catalogue/ZonePoint.h"
 #include "ui/launcher/CharacterSelectionWidget.h"
@@ -9,11 +10,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -54,11 +59,49 @@ TEST_F(LauncherWindowTest, QuitClosesTheWindow)
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), "&File");
     const QList<QAction *> entries = menus[0]->menu()->actions();
-    ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0]->text(), "&Quit");
-    EXPECT_EQ(entries[0]->shortcut(), QKeySequence(QKeySequence::Quit));
-    entries[0]->trigger();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), "Select Asset Directory...");
+    EXPECT_EQ(entries[1]->text(), "&Quit");
+    EXPECT_EQ(entries[1]->shortcut(), QKeySequence(QKeySequence::Quit));
+    entries[1]->trigger();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(LauncherWindowTest, TheAssetDirectoryCanBeChangedFromTheMenu)
+{
+    const QString before = rig.game->assetPath();
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    ModalAnswer<QFileDialog> answer([&](QFileDialog *d) {
+        d->setDirectory(other.path());
+        d->selectFile(other.path());
+        static_cast<QDialog *>(d)->accept();
+    });
+    window.menuBar()->actions()[0]->menu()->actions()[0]->trigger();
+    EXPECT_EQ(answer.count(), 1);
+    EXPECT_EQ(QDir(rig.game->assetPath()).canonicalPath(), QDir(other.path()).canonicalPath());
+    EXPECT_NE(rig.game->assetPath(), before);
+}
+
+TEST_F(LauncherWindowTest, TheNoticeSaysWhyTheLauncherWentBack)
+{
+    window.show();
+    EXPECT_TRUE(window.noticeLabel()->isHidden());
+    rig.world.setLoss(1.0);
+    ASSERT_TRUE(rig.walkToServerSelection());
+    rig.launcher.servers()->setCurrentServerIndex(0);
+    rig.launcher.play();
+    ASSERT_TRUE(rig.runToStage(eLaunchEnteringWorld));
+    EXPECT_TRUE(rig.runToStage(eLaunchSelectServer));
+    EXPECT_EQ(window.pages()->currentWidget(), window.serverPage());
+    EXPECT_TRUE(window.serverPage()->isEnabled());
+    EXPECT_TRUE(window.noticeLabel()->isVisible());
+    EXPECT_EQ(window.noticeLabel()->text(), "The world server did not answer.");
+    // Pressing Enter World again clears it and logs in again on the way.
+    rig.world.setLoss(0.0);
+    rig.launcher.play();
+    EXPECT_TRUE(window.noticeLabel()->isHidden());
+    EXPECT_TRUE(rig.runToStage(eLaunchSelectCharacter));
 }
 
 TEST_F(LauncherWindowTest, StagesChooseThePage)

@@ -92,4 +92,24 @@ TEST_F(AssetDirectoryTest, NoStoredPathAsksAndChoosingStoresAndListsTheZones)
     EXPECT_EQ(m_game.zones()->size(), 3);
 }
 
+TEST_F(AssetDirectoryTest, TheLauncherAsksUnlessTheStoredPathHoldsAZone)
+{
+    ASSERT_TRUE(ZoneAssets::write(m_assets.path()));
+    struct Case
+    {
+        const char *name;
+        QString stored;
+        int dialogs;
+    };
+    for (const Case &c :
+         {Case{"a zone archive", m_assets.path(), 0}, Case{"no zone archive", m_previous.path(), 1},
+          Case{"no stored path", QString(), 1}}) {
+        SCOPED_TRACE(c.name);
+        m_game.setAssetPath(c.stored);
+        ModalAnswer<QFileDialog> answer([](QFileDialog *d) { d->reject(); });
+        EXPECT_EQ(LauncherWindow::ensureAssetDirectory(&m_game), c.stored);
+        EXPECT_EQ(answer.count(), c.dialogs);
+    }
+}
+
 } // namespace

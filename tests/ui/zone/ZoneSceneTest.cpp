@@ -222,6 +222,25 @@ TEST_F(ZoneSceneTest, LocationTextLines)
     }
 }
 
+TEST_F(ZoneSceneTest, TheHeadingReadoutStaysWithinACircle)
+{
+    ASSERT_TRUE(loadZone(0));
+    // Turning on and on adds up whole turns; the readout shows where the player faces.
+    const struct
+    {
+        float heading;
+        const char *shown;
+    } cases[] = {
+        {-1980.0f, "@ 180.00"}, {-90.0f, "@ 270.00"}, {720.0f, "@ 0.00"}, {725.5f, "@ 5.50"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.heading);
+        player()->move(ZoneAssets::zone(0).safePosition, c.heading);
+        scene()->update();
+        EXPECT_TRUE(scene()->locText().split("\n").value(0).endsWith(c.shown))
+            << scene()->locText().toStdString();
+    }
+}
+
 TEST(ZoneSceneLogLayout, NewestLinesThatFitInTheLowerHalf)
 {
     struct Case

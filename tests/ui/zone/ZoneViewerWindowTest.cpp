@@ -16,11 +16,13 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -433,6 +435,22 @@ TEST_F(ZoneViewerClientTest, ClientWindowShowsWhileAZoneIsLoaded)
     EXPECT_FALSE(window.viewport()->animation());
 }
 
+TEST_F(ZoneViewerClientTest, TheLoadingNoticeStaysUntilTheServerLetsThePlayerIn)
+{
+    QTemporaryDir assets;
+    ASSERT_TRUE(ZoneAssets::write(assets.path()));
+    ZoneViewerWindow window(&m_game);
+    window.viewport()->makeCurrent();
+    ASSERT_TRUE(m_game.zone()->load(assets.path(), ZoneAssets::zone(0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.viewport()->repaint();
+    bool notice = false;
+    for (const TextElement &element : window.scene()->textElements())
+        notice = notice || element.text == "LOADING, PLEASE WAIT...";
+    EXPECT_TRUE(notice);
+    EXPECT_FALSE(m_game.zone()->player()->isInZone());
+}
+
 TEST_F(ZoneViewerClientTest, ReturnAsksForAMessageOnlyInTheClient)
 {
     QString title;
@@ -454,6 +472,23 @@ TEST_F(ZoneViewerClientTest, ReturnAsksForAMessageOnlyInTheClient)
     Game viewerGame(nullptr, nullptr, new MemoryCredentialStore());
     ZoneViewerWindow viewer(&viewerGame);
     viewer.scene()->showTextInputDialog();
+    EXPECT_EQ(answer.count(), 1);
+}
+
+TEST_F(ZoneViewerClientTest, ReturnOpensTheChatLineOnThePressOnly)
+{
+    ModalAnswer<QInputDialog> answer([&](QInputDialog *d) {
+        d->setTextValue("hello");
+        d->accept();
+    });
+    ZoneViewerWindow window(&m_game);
+    // Return opens the line; the release of the Return that sends it opens no second one.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    window.scene()->keyPressEvent(&press);
+    EXPECT_EQ(answer.count(), 1);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    window.scene()->keyReleaseEvent(&release);
+    EXPECT_TRUE(release.isAccepted());
     EXPECT_EQ(answer.count(), 1);
 }
 

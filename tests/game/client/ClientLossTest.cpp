@@ -1,0 +1,136 @@
+#include "ClientRig.h"
+
+#include "game/client/GameClient.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Twenty seeded runs each, from "Login" to the zone, with the servers' link damaged in both
+// directions. The user answers every page at once; a run that the launcher walks back to a
+// page is left there when the test only asks that nothing hangs.
+namespace {
+
+const int RUNS = 20;
+// Longer than every stage timeout of the way in, added up.
+const int MAX_PROTOCOL_MS = 90000;
+
+enum Goal
+{
+    // Every run must end in the zone; the user starts again from wherever it lands.
+    ReachTheZone,
+    // Every run must end in the zone or on a page that says why it went back.
+    NeverHang
+};
+
+struct Damage
+{
+    const char *name;
+    double loss;
+    bool resend;
+    double duplication;
+    double reorder;
+    Goal goal;
+};
+
+void PrintTo(const Damage &d, std::ostream *out)
+{
+    *out << d.name;
+}
+
+bool waitsForTheUser(LaunchStage stage)
+{
+    return stage == eLaunchEnterLogin || stage == eLaunchSelectServer ||
+           stage == eLaunchSelectCharacter;
+}
+
+// What a user does on a page: log in, pick the first server, pick the first character.
+void actAsUser(Launcher &launcher)
+{
+    switch (launcher.stage()) {
+    case eLaunchEnterLogin:
+        launcher.connectToLoginServer();
+        break;
+    case eLaunchSelectServer:
+        launcher.servers()->setCurrentServerIndex(0);
+        launcher.play();
+        break;
+    case eLaunchSelectCharacter:
+        launcher.characters()->setCurrentIndex(0);
+        launcher.enterWorld();
+        break;
+    default:
+        break;
+    }
+}
+
+class ClientLoss : public ::testing::TestWithParam<Damage>
+{};
+
+TEST_P(ClientLoss, EveryRunEndsWhereItShould)
+{
+    const Damage &d = GetParam();
+    int reached = 0;
+    int dropped = 0;
+    int duplicated = 0;
+    int reordered = 0;
+    for (int run = 0; run < RUNS; run++) {
+        SCOPED_TRACE("seed " + std::to_string(run + 1));
+        TestServerConfig config = TestServerConfig::defaults(1);
+        config.loss = d.loss;
+        config.resend = d.resend;
+        config.duplication = d.duplication;
+        config.reorder = d.reorder;
+        config.seed = quint32(run + 1);
+        ClientRig rig(config);
+        ASSERT_TRUE(rig.writeZone());
+        const int64_t start = rig.now;
+        bool landed = false;
+        while (rig.now - start < MAX_PROTOCOL_MS && rig.launcher.stage() != eLaunchEnteredZone) {
+            const LaunchStage stage = rig.launcher.stage();
+            if (d.goal == NeverHang && waitsForTheUser(stage) && !rig.launcher.notice().isEmpty()) {
+                landed = true;
+                break;
+            }
+            actAsUser(rig.launcher);
+            rig.step();
+        }
+        if (rig.launcher.stage() == eLaunchEnteredZone)
+            reached++;
+        else
+            EXPECT_TRUE(landed) << "stuck in "
+                                << Launcher::stageName(rig.launcher.stage()).toStdString();
+        if (d.goal == ReachTheZone) {
+            EXPECT_EQ(rig.launcher.stage(), eLaunchEnteredZone)
+                << Launcher::stageName(rig.launcher.stage()).toStdString();
+        }
+        const TestServer *servers[] = {&rig.login, &rig.world, &rig.zone};
+        for (const TestServer *server : servers) {
+            dropped += server->droppedReceived() + server->droppedSent();
+            duplicated += server->duplicated();
+            reordered += server->reordered();
+        }
+    }
+    // The damage was real.
+    EXPECT_EQ(dropped > 0, d.loss > 0.0);
+    EXPECT_EQ(duplicated > 0, d.duplication > 0.0);
+    EXPECT_EQ(reordered > 0, d.reorder > 0.0);
+    RecordProperty("reached", reached);
+    if (d.goal == NeverHang) {
+        // Lost answers are lost for good then; the runs that lose none get in.
+        EXPECT_GT(reached, 0);
+    }
+}
+
+const Damage DAMAGE[] = {
+    {"loss_20_resending", 0.2, true, 0.0, 0.0, ReachTheZone},
+    {"loss_20_no_resend", 0.2, false, 0.0, 0.0, NeverHang},
+    {"duplicates_5_reordered_20", 0.0, true, 0.05, 0.2, ReachTheZone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeded, ClientLoss, ::testing::ValuesIn(DAMAGE),
+                         [](const ::testing::TestParamInfo<Damage> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
