@@ -4,10 +4,21 @@
 
 #include <cstring>
 
+namespace {
+
+const int WINDOW_BITS = 12;
+const int MEMORY_LEVEL = 1;
+
+} // namespace
+
 Deflater::Deflater() : m_stream(new z_stream_s), m_ready(false)
 {
     std::memset(m_stream.get(), 0, sizeof(z_stream_s));
-    m_ready = deflateInit(m_stream.get(), Z_DEFAULT_COMPRESSION) == Z_OK;
+    // A datagram is at most 4 KiB: a window of that size sees all of it, and the smallest
+    // hash table keeps the reset before every datagram cheap. Any inflater reads the
+    // stream, whatever window it was made with.
+    m_ready = deflateInit2(m_stream.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, WINDOW_BITS,
+                           MEMORY_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
 }
 
 Deflater::~Deflater()
