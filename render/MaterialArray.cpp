@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Texture bytes sent to the GPU per check, so that no frame stalls on a large array.
+const size_t UPLOAD_STEP_BYTES = size_t(8) << 20;
+
+} // namespace
+
 MaterialArray::~MaterialArray()
 {
     clear(nullptr);
@@ -41,7 +48,9 @@ void MaterialArray::uploadArray(RenderContext *ctx, bool useFence)
 UploadState MaterialArray::checkUpload(RenderContext *ctx)
 {
     if (m_state == UploadDecoding && m_upload->isFinished()) {
-        unsigned texture = m_upload->createTexture(ctx);
+        if (!m_upload->uploadStep(ctx, UPLOAD_STEP_BYTES))
+            return m_state;
+        unsigned texture = m_upload->texture();
         for (Material *material : m_upload->materials())
             material->setTexture(texture);
         m_state = UploadWaiting;

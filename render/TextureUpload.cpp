@@ -195,43 +195,63 @@ void TextureUpload::waitUntilFinished()
 
 unsigned TextureUpload::createTexture(RenderContext *ctx)
 {
-    if (!ctx || !ctx->isValid() || m_images.isEmpty() || !m_pixels)
-        return 0;
-    const int layers = m_images.size();
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    for (int i = 0; i <= m_maxLevel; i++)
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, i, GL_RGBA, m_levelWidths[i], m_levelHeights[i], layers,
-                     0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-
-    glGenBuffers(1, &m_pixelBuffer);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pixelBuffer);
-    glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(m_pixelsSize), nullptr, GL_STATIC_DRAW);
-    void *mapped = glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY);
-    if (!mapped) {
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-        glDeleteTextures(1, &texture);
-        return 0;
+    while (!uploadStep(ctx, SIZE_MAX)) {
     }
-    memcpy(mapped, m_pixels, m_pixelsSize);
-    glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
-    for (int i = 0; i <= m_maxLevel; i++)
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, i, 0, 0, 0, m_levelWidths[i], m_levelHeights[i],
-                        layers, GL_BGRA, GL_UNSIGNED_BYTE,
-                        reinterpret_cast<const void *>(uintptr_t(m_levelOffsets[i])));
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    if (m_useFence)
-        m_fence = ctx->createFence();
+    return m_texture;
+}
 
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, m_maxLevel);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    return texture;
+bool TextureUpload::uploadStep(RenderContext *ctx, size_t budget)
+{
+    if (!m_started) {
+        m_started = true;
+        if (!ctx || !ctx->isValid() || m_images.isEmpty() || !m_pixels)
+            return true;
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+        // Immutable storage is allocated without being cleared, which for a large array is
+        // the difference between a smooth and a stalled frame.
+        if (GLEW_ARB_texture_storage) {
+            glTexStorage3D(GL_TEXTURE_2D_ARRAY, m_maxLevel + 1, GL_RGBA8, m_levelWidths[0],
+                           m_levelHeights[0], m_images.size());
+        } else {
+            for (int i = 0; i <= m_maxLevel; i++)
+                glTexImage3D(GL_TEXTURE_2D_ARRAY, i, GL_RGBA, m_levelWidths[i], m_levelHeights[i],
+                             m_images.size(), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, m_maxLevel);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        m_texture = texture;
+    }
+    if (m_texture == 0)
+        return true;
+    const int layers = m_images.size();
+    if (m_nextLayer < layers) {
+        size_t layerBytes = 0;
+        for (int i = 0; i <= m_maxLevel; i++)
+            layerBytes += m_levelSizes[i] / size_t(layers);
+        const int count =
+            int(std::max<size_t>(1, std::min<size_t>(size_t(layers - m_nextLayer),
+                                                     budget / std::max<size_t>(1, layerBytes))));
+        glBindTexture(GL_TEXTURE_2D_ARRAY, m_texture);
+        for (int i = 0; i <= m_maxLevel; i++) {
+            const size_t perLayer = m_levelSizes[i] / size_t(layers);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, i, 0, 0, m_nextLayer, m_levelWidths[i],
+                            m_levelHeights[i], count, GL_BGRA, GL_UNSIGNED_BYTE,
+                            m_pixels + m_levelOffsets[i] + perLayer * size_t(m_nextLayer));
+        }
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        m_nextLayer += count;
+    }
+    if (m_nextLayer < layers)
+        return false;
+    if (m_useFence && !m_fence)
+        m_fence = ctx->createFence();
+    return true;
 }
 
 void TextureUpload::release(RenderContext *ctx)
@@ -245,7 +265,6 @@ void TextureUpload::release(RenderContext *ctx)
     std::free(m_pixels);
     m_pixels = nullptr;
     if (ctx) {
-        ctx->freeBuffers(&m_pixelBuffer, 1);
         ctx->deleteFence(m_fence);
         m_fence = nullptr;
     }

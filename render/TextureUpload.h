@@ -33,7 +33,12 @@ public:
 
     // Uploads the packed levels; returns the texture name, 0 on failure.
     unsigned createTexture(RenderContext *ctx);
-    // Frees the main-memory copies and, with a context, the pixel buffer and fence.
+    // Uploads the next whole layers of every level, at least one and about budget bytes, so
+    // that a large array is spread over several frames; true once every layer is up (or the
+    // upload failed), when texture() holds the name, 0 on failure.
+    bool uploadStep(RenderContext *ctx, size_t budget);
+    unsigned texture() const { return m_texture; }
+    // Frees the main-memory copies and, with a context, the fence.
     void release(RenderContext *ctx);
 
     bool useFence() const { return m_useFence; }
@@ -54,7 +59,9 @@ public:
 private:
     void packLayer(int level, int layer, const QImage &base);
 
-    unsigned m_pixelBuffer = 0;
+    unsigned m_texture = 0;
+    bool m_started = false;
+    int m_nextLayer = 0;
     void *m_fence = nullptr;
     QMutex m_mutex;
     QWaitCondition m_finishedCondition;

@@ -25,11 +25,14 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <limits>
 #include <utility>
 
 namespace {
 
 const QString MESH_SUFFIX = QStringLiteral("_DMSPRITEDEF");
+// Bytes of mesh data sent to the GPU per frame.
+const unsigned UPLOAD_STEP_BYTES = 8u << 20;
 
 // The region number of a terrain mesh name such as R12_DMSPRITEDEF; 0 for other names.
 unsigned regionNumberOf(const QString &name)
@@ -62,6 +65,22 @@ ZoneRegionType regionTypeOf(const QString &name, unsigned &zonePointID)
     }
     qDebug("Unknown region type: %s", qPrintable(name));
     return NormalRegion;
+}
+
+// Sizes the buffer once for every region mesh.
+void reserveFor(MeshBuffer *buffer, const QVector<RegionActor *> &regions)
+{
+    qint64 vertices = 0, indices = 0;
+    for (const RegionActor *region : regions) {
+        if (region) {
+            vertices += region->mesh()->def()->vertices.size();
+            indices += region->mesh()->def()->indices.size();
+        }
+    }
+    if (vertices < std::numeric_limits<int>::max() && indices < std::numeric_limits<int>::max()) {
+        buffer->vertices.reserve(int(vertices));
+        buffer->indices.reserve(int(indices));
+    }
 }
 
 } // namespace
@@ -122,9 +141,12 @@ bool ZoneTerrain::load(PFSArchive *archive, WLDData *wld)
     m_palette->createMap();
 
     m_buffer = new MeshBuffer();
+    reserveFor(m_buffer, m_regions);
+    // Everything but the transfer to the GPU is done here, so that no frame waits for it.
+    MaterialArray *array = m_palette->array();
     for (unsigned r = 1; r <= m_regionCount; r++) {
         if (RegionActor *region = m_regions[int(r)])
-            region->mesh()->importFrom(m_buffer, 0);
+            region->mesh()->importFrom(m_buffer, 0)->updateTexCoords(array, true);
     }
     m_state = Loaded;
     return true;
@@ -158,16 +180,15 @@ bool ZoneTerrain::upload()
         m_uploadStart = game->currentTime();
         array->uploadArray(ctx, false);
         m_state = Uploading;
-        for (RegionActor *region : qAsConst(m_regions)) {
-            if (region && region->mesh()->data())
-                region->mesh()->data()->updateTexCoords(array, true);
-        }
-        m_buffer->upload(ctx);
-        m_buffer->clearVertices();
-        m_buffer->clearIndices();
-        m_fence = ctx->createFence();
     } else if (m_state == Uploading) {
-        if (array->checkUpload(ctx) == UploadComplete && ctx->isFenceSignaled(m_fence)) {
+        // A step of the buffer or of the textures per frame, while the textures decode.
+        if (!m_buffer->uploaded) {
+            if (m_buffer->uploadStep(ctx, UPLOAD_STEP_BYTES)) {
+                m_buffer->clearVertices();
+                m_buffer->clearIndices();
+                m_fence = ctx->createFence();
+            }
+        } else if (array->checkUpload(ctx) == UploadComplete && ctx->isFenceSignaled(m_fence)) {
             m_state = Uploaded;
             game->clearFence(m_fence);
             qDebug("Uploaded terrain in %f.", game->currentTime() - m_uploadStart);
