@@ -21,7 +21,7 @@ const float PI = 3.14159265f;
 const vec3 SUN = vec3(0.45f, -0.35f, 0.82f).normalized();
 const float CELL = 24.0f;
 const int QUADS = 4;
-const float VIEW_DISTANCE = 200.0f;
+const float VIEW_DISTANCE = 400.0f;
 const float WATER_LEVEL = -8.0f;
 // The animated, transparent water materials come first in the terrain palette.
 const int WATER_MATERIALS = 5;
