@@ -256,6 +256,11 @@ bool TextureUpload::uploadStep(RenderContext *ctx, size_t budget)
 
 void TextureUpload::release(RenderContext *ctx)
 {
+    // A texture that is not complete was never handed to the materials.
+    if (ctx && m_texture != 0 && m_nextLayer < m_images.size()) {
+        ctx->freeTexture(m_texture);
+        m_texture = 0;
+    }
     m_images.clear();
     m_images.squeeze();
     m_ddsFlags.clear();

@@ -38,7 +38,8 @@ public:
     // upload failed), when texture() holds the name, 0 on failure.
     bool uploadStep(RenderContext *ctx, size_t budget);
     unsigned texture() const { return m_texture; }
-    // Frees the main-memory copies and, with a context, the fence.
+    // Frees the main-memory copies and, with a context, the fence and a texture whose upload
+    // did not finish.
     void release(RenderContext *ctx);
 
     bool useFence() const { return m_useFence; }

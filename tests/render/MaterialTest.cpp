@@ -388,6 +388,16 @@ TEST_F(MaterialArrayGLTest, UploadStepsSendWholeLayers)
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     m_ctx->freeTexture(task.texture());
     task.release(m_ctx.get());
+
+    // Taken back part-way, the texture goes with the task.
+    TextureUpload partial(false);
+    partial.prepare(materials);
+    partial.run();
+    ASSERT_FALSE(partial.uploadStep(m_ctx.get(), 1));
+    const unsigned texture = partial.texture();
+    ASSERT_TRUE(glIsTexture(texture));
+    partial.release(m_ctx.get());
+    EXPECT_FALSE(glIsTexture(texture));
     qDeleteAll(materials);
 }
 
