@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Texture bytes sent to the GPU per check, so that no frame stalls on a large array.
+const size_t UPLOAD_STEP_BYTES = size_t(8) << 20;
+
+} // namespace
+
 MaterialArray::~MaterialArray()
 {
     clear(nullptr);
@@ -46,7 +53,8 @@ void MaterialArray::uploadArray(RenderContext *ctx, bool useFence)
 UploadState MaterialArray::checkUpload(RenderContext *ctx)
 {
     if (m_state == UploadDecoding && m_upload->isFinished()) {
-        m_upload->createTextures(ctx);
+        if (!m_upload->uploadStep(ctx, UPLOAD_STEP_BYTES))
+            return m_state;
         m_state = UploadWaiting;
     }
     if (m_state == UploadWaiting) {

@@ -5,6 +5,8 @@
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
 
+#include <algorithm>
+
 MeshBuffer::~MeshBuffer()
 {
     clear(nullptr);
@@ -33,6 +35,41 @@ void MeshBuffer::upload(RenderContext *ctx)
     vertexBuffer = ctx ? ctx->createBuffer(vertices.constData(), vertexBufferSize) : 0;
     indexBuffer = ctx ? ctx->createBuffer(indices.constData(), indexBufferSize) : 0;
     uploaded = true;
+}
+
+bool MeshBuffer::uploadStep(RenderContext *ctx, unsigned budget)
+{
+    if (uploaded)
+        return true;
+    if (!ctx || !ctx->isValid()) {
+        upload(ctx);
+        return true;
+    }
+    if (m_sent == 0) {
+        vertexBufferSize = unsigned(vertices.size()) * sizeof(Vertex);
+        indexBufferSize = unsigned(indices.size()) * sizeof(uint32_t);
+        vertexBuffer = ctx->createBuffer(nullptr, vertexBufferSize);
+        indexBuffer = ctx->createBuffer(nullptr, indexBufferSize);
+    }
+    const unsigned total = vertexBufferSize + indexBufferSize;
+    const unsigned end =
+        total - m_sent > std::max(budget, 1u) ? m_sent + std::max(budget, 1u) : total;
+    while (m_sent < end) {
+        if (m_sent < vertexBufferSize) {
+            const unsigned n = std::min(end, vertexBufferSize) - m_sent;
+            ctx->fillBuffer(vertexBuffer, m_sent,
+                            reinterpret_cast<const char *>(vertices.constData()) + m_sent, n);
+            m_sent += n;
+        } else {
+            const unsigned offset = m_sent - vertexBufferSize;
+            const unsigned n = end - m_sent;
+            ctx->fillBuffer(indexBuffer, offset,
+                            reinterpret_cast<const char *>(indices.constData()) + offset, n);
+            m_sent += n;
+        }
+    }
+    uploaded = m_sent >= total;
+    return uploaded;
 }
 
 void MeshBuffer::clearVertices()
@@ -87,10 +124,12 @@ void MeshBuffer::clear(RenderContext *ctx)
     clearVertices();
     clearIndices();
     clearColors();
-    if (uploaded && ctx && ctx->isValid()) {
+    // A buffer part-way through uploadStep has its names too.
+    if ((uploaded || m_sent > 0) && ctx && ctx->isValid()) {
         ctx->freeBuffers(&vertexBuffer, 1);
         ctx->freeBuffers(&indexBuffer, 1);
         ctx->freeBuffers(&colorBuffer, 1);
     }
     uploaded = false;
+    m_sent = 0;
 }

@@ -27,6 +27,9 @@ public:
     // Appends the mesh's groups to matGroups with absolute index offsets.
     void addMaterialGroups(MeshData *mesh);
     void upload(RenderContext *ctx);
+    // Sends the vertices, then the indices, about budget bytes per call, so that a large
+    // buffer is spread over several frames; true once all are on the GPU.
+    bool uploadStep(RenderContext *ctx, unsigned budget);
     void clearVertices();
     void clearIndices();
     void clearColors();
@@ -48,6 +51,10 @@ public:
     unsigned indexBufferSize = 0;
     unsigned colorBufferSize = 0;
     bool uploaded = false;
+
+private:
+    // Bytes of vertices and indices already sent by uploadStep.
+    unsigned m_sent = 0;
 };
 
 #endif

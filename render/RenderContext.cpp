@@ -398,6 +398,15 @@ unsigned RenderContext::createBuffer(const void *data, unsigned size)
     return name;
 }
 
+void RenderContext::fillBuffer(unsigned name, unsigned offset, const void *data, unsigned size)
+{
+    if (!d->valid || name == 0 || !data || size == 0)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), data);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 // The entry points exist only after init, hence the validity checks below.
 void RenderContext::freeBuffers(unsigned *names, int count)
 {

@@ -86,6 +86,8 @@ public:
     void endFrame();
 
     unsigned createBuffer(const void *data, unsigned size);
+    // Replaces size bytes of a buffer from offset.
+    void fillBuffer(unsigned name, unsigned offset, const void *data, unsigned size);
     void freeBuffers(unsigned *names, int count);
     void freeTexture(unsigned name);
     void *createFence();

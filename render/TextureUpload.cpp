@@ -223,49 +223,81 @@ void TextureUpload::waitUntilFinished()
 
 void TextureUpload::createTextures(RenderContext *ctx)
 {
-    if (!ctx || !ctx->isValid() || m_groups.isEmpty() || !m_pixels)
-        return;
-    for (Group &group : m_groups) {
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-        for (int i = 0; i <= group.maxLevel; i++)
-            glTexImage3D(GL_TEXTURE_2D_ARRAY, i, GL_RGBA, group.levelWidths[i],
-                         group.levelHeights[i], group.layers.size(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                         nullptr);
-        group.texture = texture;
+    while (!uploadStep(ctx, SIZE_MAX)) {
     }
+}
 
-    glGenBuffers(1, &m_pixelBuffer);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pixelBuffer);
-    glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(m_pixelsSize), nullptr, GL_STATIC_DRAW);
-    void *mapped = glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY);
-    if (!mapped) {
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-        for (Group &group : m_groups) {
-            glDeleteTextures(1, &group.texture);
-            group.texture = 0;
+bool TextureUpload::uploadStep(RenderContext *ctx, size_t budget)
+{
+    if (m_complete)
+        return true;
+    if (!m_started) {
+        m_started = true;
+        if (!ctx || !ctx->isValid() || m_groups.isEmpty() || !m_pixels) {
+            m_complete = true;
+            return true;
         }
-        return;
+        for (Group &group : m_groups) {
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+            // Immutable storage is allocated without being cleared, which for a large array
+            // is the difference between a smooth and a stalled frame.
+            if (GLEW_ARB_texture_storage) {
+                glTexStorage3D(GL_TEXTURE_2D_ARRAY, group.maxLevel + 1, GL_RGBA8,
+                               group.levelWidths[0], group.levelHeights[0], group.layers.size());
+            } else {
+                for (int i = 0; i <= group.maxLevel; i++)
+                    glTexImage3D(GL_TEXTURE_2D_ARRAY, i, GL_RGBA, group.levelWidths[i],
+                                 group.levelHeights[i], group.layers.size(), 0, GL_BGRA,
+                                 GL_UNSIGNED_BYTE, nullptr);
+            }
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, group.maxLevel);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            group.texture = texture;
+        }
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     }
-    memcpy(mapped, m_pixels, m_pixelsSize);
-    glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
-    for (const Group &group : m_groups) {
-        glBindTexture(GL_TEXTURE_2D_ARRAY, group.texture);
+    // At least one layer per step, then as many as the budget holds.
+    size_t spent = 0;
+    bool sentOne = false;
+    while (m_nextGroup < m_groups.size()) {
+        const Group &group = m_groups[m_nextGroup];
+        const int layers = group.layers.size();
+        size_t layerBytes = 0;
         for (int i = 0; i <= group.maxLevel; i++)
-            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, i, 0, 0, 0, group.levelWidths[i],
-                            group.levelHeights[i], group.layers.size(), GL_BGRA, GL_UNSIGNED_BYTE,
-                            reinterpret_cast<const void *>(uintptr_t(group.levelOffsets[i])));
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, group.maxLevel);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            layerBytes += group.levelSizes[i] / size_t(layers);
+        const size_t left = budget > spent ? budget - spent : 0;
+        size_t count =
+            std::min<size_t>(size_t(layers - m_nextLayer), left / std::max<size_t>(1, layerBytes));
+        if (count == 0) {
+            if (sentOne)
+                break;
+            count = 1;
+        }
+        glBindTexture(GL_TEXTURE_2D_ARRAY, group.texture);
+        for (int i = 0; i <= group.maxLevel; i++) {
+            const size_t perLayer = group.levelSizes[i] / size_t(layers);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, i, 0, 0, m_nextLayer, group.levelWidths[i],
+                            group.levelHeights[i], GLsizei(count), GL_BGRA, GL_UNSIGNED_BYTE,
+                            m_pixels + group.levelOffsets[i] + perLayer * size_t(m_nextLayer));
+        }
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        sentOne = true;
+        spent += count * layerBytes;
+        m_nextLayer += int(count);
+        if (m_nextLayer == layers) {
+            m_nextGroup++;
+            m_nextLayer = 0;
+        }
     }
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    if (m_useFence)
+    if (m_nextGroup < m_groups.size())
+        return false;
+    m_complete = true;
+    if (m_useFence && !m_fence)
         m_fence = ctx->createFence();
     // Materials that had a texture, or no image, keep what they have.
     for (int m = 0; m < m_materials.size(); m++) {
@@ -273,10 +305,18 @@ void TextureUpload::createTextures(RenderContext *ctx)
         if (g >= 0)
             m_materials[m]->setTexture(m_groups[g].texture);
     }
+    return true;
 }
 
 void TextureUpload::release(RenderContext *ctx)
 {
+    // The textures of an upload that did not finish were never handed to the materials.
+    if (ctx && m_started && !m_complete) {
+        for (Group &group : m_groups) {
+            ctx->freeTexture(group.texture);
+            group.texture = 0;
+        }
+    }
     m_images.clear();
     m_images.squeeze();
     m_ddsFlags.clear();
@@ -290,7 +330,6 @@ void TextureUpload::release(RenderContext *ctx)
     std::free(m_pixels);
     m_pixels = nullptr;
     if (ctx) {
-        ctx->freeBuffers(&m_pixelBuffer, 1);
         ctx->deleteFence(m_fence);
         m_fence = nullptr;
     }

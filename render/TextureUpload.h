@@ -60,7 +60,14 @@ public:
 
     // Uploads the packed levels and gives every material its array's name (0 on failure).
     void createTextures(RenderContext *ctx);
-    // Frees the main-memory copies and, with a context, the pixel buffer and fence.
+    // Uploads the next whole layers of the arrays, at least one and about budget bytes, so
+    // that large arrays are spread over several frames; true once every layer is up (or the
+    // upload failed), when every material has its array's name (0 on failure).
+    bool uploadStep(RenderContext *ctx, size_t budget);
+    // The first array's name; 0 before the first step or on failure.
+    unsigned texture() const { return m_groups.isEmpty() ? 0 : m_groups[0].texture; }
+    // Frees the main-memory copies and, with a context, the fence and the textures of an
+    // upload that did not finish.
     void release(RenderContext *ctx);
 
     bool useFence() const { return m_useFence; }
@@ -79,7 +86,11 @@ public:
 private:
     void packLayer(const Group &group, int level, int layer, const QImage &base);
 
-    unsigned m_pixelBuffer = 0;
+    bool m_started = false;
+    bool m_complete = false;
+    // The array being sent and its next layer.
+    int m_nextGroup = 0;
+    int m_nextLayer = 0;
     void *m_fence = nullptr;
     QMutex m_mutex;
     QWaitCondition m_finishedCondition;

@@ -20,25 +20,25 @@ const float REGION_WIDTH = 10.0f;
 // Each region sees this many neighbours on either side.
 const int NEARBY = 25;
 
-// A zone of REGION_COUNT floor squares side by side along x, with its game, written once.
+// A zone of floor squares side by side along x, with its game, written once.
 class StripWorld
 {
 public:
-    StripWorld()
+    explicit StripWorld(unsigned count = REGION_COUNT)
     {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
         ZoneArchiveWriter writer("benchzone");
-        for (unsigned r = 1; r <= REGION_COUNT; r++) {
+        for (unsigned r = 1; r <= count; r++) {
             const float x = (r - 1) * REGION_WIDTH;
             ZoneArchiveWriter::Region region =
                 ZoneArchiveWriter::floorRegion(x, 0, x + REGION_WIDTH, REGION_WIDTH, 0);
             for (int n = int(r) - NEARBY; n <= int(r) + NEARBY; n++) {
-                if (n >= 1 && n <= int(REGION_COUNT))
+                if (n >= 1 && n <= int(count))
                     region.visibleRegions.append(quint16(n));
             }
             writer.addRegion(region);
         }
-        writer.setRegionTree(ZoneArchiveWriter::stripTree(REGION_COUNT, 0, REGION_WIDTH));
+        writer.setRegionTree(ZoneArchiveWriter::stripTree(count, 0, REGION_WIDTH));
         m_written = writer.writeFile(m_assets.path());
         game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
     }
@@ -64,9 +64,11 @@ Frustum frustumAt(float x)
     return frustum;
 }
 
+// Loading grows linearly when the time per region stays the same from 2,000 to 32,000.
 void BM_LoadZone(benchmark::State &state)
 {
-    StripWorld world;
+    const unsigned count = unsigned(state.range(0));
+    StripWorld world(count);
     for (auto _ : state) {
         if (!world.load()) {
             state.SkipWithError("the zone did not load");
@@ -74,9 +76,12 @@ void BM_LoadZone(benchmark::State &state)
         }
         world.game->zone()->unload();
     }
-    state.counters["regions"] = REGION_COUNT;
+    state.counters["regions"] = count;
+    state.counters["per_region"] =
+        benchmark::Counter(double(count) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadZone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadZone)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 void BM_VisibleRegions(benchmark::State &state)
 {

@@ -69,7 +69,8 @@ void WLDMesh::importVertexData(MeshBuffer *buffer, BufferSegment &segment)
     segment.elementSize = sizeof(Vertex);
     segment.offset = uint32_t(buffer->vertices.size());
     segment.count = uint32_t(count);
-    buffer->vertices.reserve(buffer->vertices.size() + count);
+    // Reserving only this mesh's share would copy the buffer once per mesh; the caller sizes
+    // the buffer for all its meshes, and growth beyond that stays geometric.
     const bool hasColors = !def.colors.isEmpty();
     for (int i = 0; i < count; i++) {
         Vertex v;
@@ -103,7 +104,6 @@ void WLDMesh::importIndexData(MeshBuffer *buffer, BufferSegment &indexSegment,
     indexSegment.elementSize = sizeof(uint32_t);
     indexSegment.offset = uint32_t(buffer->indices.size());
     indexSegment.count = count;
-    buffer->indices.reserve(buffer->indices.size() + int(count));
     // An index past the mesh's own vertices would reach another mesh's vertices or beyond the
     // buffer; it is pointed at the mesh's first vertex instead, and a mesh without vertices
     // gets no indices.

@@ -78,7 +78,6 @@ void ObjectActor::importColorData(MeshBuffer *buffer)
     const uint32_t start = uint32_t(buffer->colors.size());
     m_colorSegment.offset = start - firstVertex;
     m_colorSegment.count = vertexCount;
-    buffer->colors.reserve(int(start + vertexCount));
     for (uint32_t i = 0; i < vertexCount; i++)
         buffer->colors.append(i < uint32_t(m_colors.size()) ? m_colors[int(i)]
                                                             : DEFAULT_VERTEX_COLOR);

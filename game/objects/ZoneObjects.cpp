@@ -16,6 +16,7 @@
 #include "render/AutoCounterStat.h"
 #include "render/AutoTimerStat.h"
 #include "render/MeshBuffer.h"
+#include "render/MeshData.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -55,6 +57,7 @@ bool ZoneObjects::load(const QString &assetDir, const QString &zoneName, PFSArch
     }
     m_pack = pack;
     importActors();
+    importColors();
     m_state = Loaded;
     return true;
 }
@@ -76,6 +79,22 @@ void ZoneObjects::importActors()
     }
 }
 
+void ZoneObjects::importColors()
+{
+    MeshBuffer *buffer = m_pack->buffer();
+    if (!buffer)
+        return;
+    qint64 total = 0;
+    for (const ObjectActor *object : qAsConst(m_objects)) {
+        if (!object->colors().isEmpty() && object->mesh()->data())
+            total += object->mesh()->data()->vertexSegment.count;
+    }
+    if (total < std::numeric_limits<int>::max())
+        buffer->colors.reserve(int(total));
+    for (ObjectActor *object : qAsConst(m_objects))
+        object->importColorData(buffer);
+}
+
 void ZoneObjects::unload()
 {
     qDeleteAll(m_objects);
@@ -93,13 +112,10 @@ void ZoneObjects::unload()
 
 bool ZoneObjects::upload()
 {
+
     if (!m_pack || m_state == Uploaded || !m_pack->upload())
         return m_state == Uploaded;
     MeshBuffer *buffer = m_pack->buffer();
-    for (ObjectActor *object : qAsConst(m_objects)) {
-        if (object->pack() == m_pack)
-            object->importColorData(buffer);
-    }
     if (!buffer->colors.isEmpty()) {
         RenderContext *ctx = m_zone->game()->renderContext();
         buffer->colorBufferSize = unsigned(buffer->colors.size()) * sizeof(uint32_t);

@@ -60,6 +60,8 @@ public:
 
 private:
     void importActors();
+    // The placed objects' baked colours, into the pack's buffer while loading.
+    void importColors();
     // The objects of one pack, sorted by model.
     void drawPack(ObjectActor *const *run, int count, RenderProgram *program);
     ObjectActor *createFromPacks(const QString &modelName, const ObjectInfo *info);

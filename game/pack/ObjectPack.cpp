@@ -14,7 +14,17 @@
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
 
+#include <QElapsedTimer>
+
 #include <cstdio>
+
+namespace {
+
+// Per frame: time spent creating texture arrays, bytes of mesh data sent.
+const qint64 UPLOAD_STEP_MS = 8;
+const unsigned UPLOAD_STEP_BYTES = 8u << 20;
+
+} // namespace
 
 ObjectPack::ObjectPack(const QString &name, PackHost *host) : m_name(name), m_host(host) {}
 
@@ -47,12 +57,17 @@ bool ObjectPack::load(const QString &archivePath, const QString &wldName)
                          actor.name().toLatin1().constData());
         }
     }
+    // Only the transfer to the GPU is left for the frames.
+    m_buffer = new MeshBuffer();
+    for (WLDMesh *mesh : qAsConst(m_models))
+        mesh->importFrom(m_buffer, 0)->updateTexCoords(mesh->palette()->array(), true);
     m_state = Loaded;
     return true;
 }
 
 bool ObjectPack::upload()
 {
+
     RenderContext *ctx = m_host ? m_host->renderContext() : nullptr;
     if (!ctx || !ctx->isValid())
         return false;
@@ -61,17 +76,22 @@ bool ObjectPack::upload()
         for (WLDMesh *mesh : m_models)
             mesh->palette()->array()->uploadArray(ctx, false);
         m_state = Uploading;
-        m_buffer = new MeshBuffer();
-        for (WLDMesh *mesh : m_models)
-            mesh->importFrom(m_buffer, 0)->updateTexCoords(mesh->palette()->array(), true);
-        m_buffer->upload(ctx);
-        m_buffer->clearVertices();
-        m_buffer->clearIndices();
-        m_fence = ctx->createFence();
+    } else if (m_state == Uploading && !m_buffer->uploaded) {
+        if (m_buffer->uploadStep(ctx, UPLOAD_STEP_BYTES)) {
+            m_buffer->clearVertices();
+            m_buffer->clearIndices();
+            m_fence = ctx->createFence();
+        }
     } else if (m_state == Uploading) {
+        // A pack of many models spreads their texture arrays over several frames.
+        QElapsedTimer clock;
+        clock.start();
         bool texturesDone = true;
-        for (WLDMesh *mesh : m_models) {
-            if (mesh->palette()->array()->checkUpload(ctx) != UploadComplete)
+        for (WLDMesh *mesh : qAsConst(m_models)) {
+            MaterialArray *array = mesh->palette()->array();
+            if (array->state() == UploadComplete)
+                continue;
+            if (clock.elapsed() >= UPLOAD_STEP_MS || array->checkUpload(ctx) != UploadComplete)
                 texturesDone = false;
         }
         // Without a fence (the driver gave none) there is nothing to wait for.

@@ -30,6 +30,9 @@
 namespace {
 
 const QString MESH_SUFFIX = QStringLiteral("_DMSPRITEDEF");
+// Bytes of mesh data sent to the GPU per frame. The regions are split into buffers of about
+// that size, since a driver may spend long on allocating one large buffer.
+const unsigned UPLOAD_STEP_BYTES = 8u << 20;
 
 // The region number of a terrain mesh name such as R12_DMSPRITEDEF; 0 for other names.
 unsigned regionNumberOf(const QString &name)
@@ -62,6 +65,13 @@ ZoneRegionType regionTypeOf(const QString &name, unsigned &zonePointID)
     }
     qDebug("Unknown region type: %s", qPrintable(name));
     return NormalRegion;
+}
+
+quint64 meshBytes(const RegionActor *region)
+{
+    const MeshDefFragment *def = region->mesh()->def();
+    return quint64(def->vertices.size()) * sizeof(Vertex) +
+           quint64(def->indices.size()) * sizeof(uint32_t);
 }
 
 } // namespace
@@ -121,10 +131,37 @@ bool ZoneTerrain::load(PFSArchive *archive, WLDData *wld)
     m_palette->createArray();
     m_palette->createMap();
 
-    m_buffer = new MeshBuffer();
-    for (unsigned r = 1; r <= m_regionCount; r++) {
-        if (RegionActor *region = m_regions[int(r)])
-            region->mesh()->importFrom(m_buffer, 0);
+    // Everything but the transfer to the GPU is done here, so that no frame waits for it.
+    // Regions in number order fill one buffer after another; each buffer is sized once.
+    MaterialArray *array = m_palette->array();
+    m_bufferOf.fill(-1, int(m_regionCount) + 1);
+    unsigned first = 1;
+    while (first <= m_regionCount) {
+        unsigned last = first;
+        quint64 bytes = 0;
+        int vertices = 0, indices = 0;
+        for (; last <= m_regionCount; last++) {
+            const RegionActor *region = m_regions[int(last)];
+            if (!region)
+                continue;
+            const quint64 size = meshBytes(region);
+            if (bytes > 0 && bytes + size > UPLOAD_STEP_BYTES)
+                break;
+            bytes += size;
+            vertices += region->mesh()->def()->vertices.size();
+            indices += region->mesh()->def()->indices.size();
+        }
+        auto *buffer = new MeshBuffer();
+        buffer->vertices.reserve(vertices);
+        buffer->indices.reserve(indices);
+        for (unsigned r = first; r < last; r++) {
+            if (RegionActor *region = m_regions[int(r)]) {
+                region->mesh()->importFrom(buffer, 0)->updateTexCoords(array, true);
+                m_bufferOf[int(r)] = m_buffers.size();
+            }
+        }
+        m_buffers.append(buffer);
+        first = last;
     }
     m_state = Loaded;
     return true;
@@ -158,18 +195,19 @@ bool ZoneTerrain::upload()
         m_uploadStart = game->currentTime();
         array->uploadArray(ctx, false);
         m_state = Uploading;
-        for (RegionActor *region : qAsConst(m_regions)) {
-            if (region && region->mesh()->data())
-                region->mesh()->data()->updateTexCoords(array, true);
-        }
-        m_buffer->upload(ctx);
-        m_buffer->clearVertices();
-        m_buffer->clearIndices();
-        m_fence = ctx->createFence();
     } else if (m_state == Uploading) {
-        // Without a fence (the driver gave none) there is nothing to wait for.
-        if (array->checkUpload(ctx) == UploadComplete &&
-            (!m_fence || ctx->isFenceSignaled(m_fence))) {
+        // A step of the buffers or of the textures per frame, while the textures decode.
+        if (m_buffersSent < m_buffers.size()) {
+            MeshBuffer *buffer = m_buffers[m_buffersSent];
+            if (buffer->uploadStep(ctx, UPLOAD_STEP_BYTES)) {
+                buffer->clearVertices();
+                buffer->clearIndices();
+                if (++m_buffersSent == m_buffers.size())
+                    m_fence = ctx->createFence();
+            }
+        } else if (array->checkUpload(ctx) == UploadComplete &&
+                   (!m_fence || ctx->isFenceSignaled(m_fence))) {
+            // Without a fence (the driver gave none) there was nothing to wait for.
             m_state = Uploaded;
             game->clearFence(m_fence);
             qDebug("Uploaded terrain in %f.", game->currentTime() - m_uploadStart);
@@ -194,7 +232,11 @@ void ZoneTerrain::unload()
     m_bounds = AABox();
     Game *game = m_zone->game();
     game->clearFence(m_fence);
-    game->clearBuffer(m_buffer);
+    for (MeshBuffer *&buffer : m_buffers)
+        game->clearBuffer(buffer);
+    m_buffers.clear();
+    m_bufferOf.clear();
+    m_buffersSent = 0;
     if (m_palette) {
         game->clearMaterials(m_palette->array());
         delete m_palette;
@@ -213,19 +255,26 @@ void ZoneTerrain::update(const GameUpdate &update)
 void ZoneTerrain::draw(RenderProgram *program)
 {
     RenderContext *ctx = m_zone->game()->renderContext();
-    if (!program || !ctx->isValid() || !m_buffer || !m_palette)
+    if (!program || !ctx->isValid() || m_buffers.isEmpty() || !m_palette)
         return;
     AutoTimerStat timer(m_drawStat, ctx, "Zone CPU (ms)", FrameStat::CPUTime);
-    m_buffer->matGroups.clear();
+    for (MeshBuffer *buffer : qAsConst(m_buffers))
+        buffer->matGroups.clear();
     for (RegionActor *region : qAsConst(m_visibleRegions)) {
-        if (MeshData *data = region->mesh()->data())
-            m_buffer->addMaterialGroups(data);
+        const int index = m_bufferOf.value(int(region->mesh()->partID()), -1);
+        MeshData *data = region->mesh()->data();
+        if (data && index >= 0)
+            m_buffers[index]->addMaterialGroups(data);
     }
     MaterialArray *array = m_palette->array();
     program->setMaterialMap(array, m_palette->map());
-    program->beginDrawMesh(m_buffer, array, nullptr, 0);
-    program->drawMesh();
-    program->endDrawMesh();
+    for (MeshBuffer *buffer : qAsConst(m_buffers)) {
+        if (buffer->matGroups.isEmpty())
+            continue;
+        program->beginDrawMesh(buffer, array, nullptr, 0);
+        program->drawMesh();
+        program->endDrawMesh();
+    }
     program->setMaterialMap(nullptr, nullptr);
 }
 

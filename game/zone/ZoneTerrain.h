@@ -20,7 +20,7 @@ class WLDMaterialPalette;
 class Zone;
 
 // The terrain regions of a zone's main WLD file, the region tree that finds the region of a
-// point, and one buffer with every region mesh, of which a frame draws the visible regions.
+// point, and buffers with every region mesh, of which a frame draws the visible regions.
 class ZoneTerrain
 {
 public:
@@ -76,7 +76,11 @@ private:
     RegionTreeFragment *m_regionTree = nullptr;
     void *m_fence = nullptr;
     double m_uploadStart = 0.0;
-    MeshBuffer *m_buffer = nullptr;
+    // The region meshes, a few megabytes per buffer.
+    QVector<MeshBuffer *> m_buffers;
+    // By region number, the index of the region's buffer; -1 for none.
+    QVector<int> m_bufferOf;
+    int m_buffersSent = 0;
     WLDMaterialPalette *m_palette = nullptr;
     AABox m_bounds;
     FrameStat *m_drawStat = nullptr;

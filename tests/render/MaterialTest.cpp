@@ -470,6 +470,54 @@ private:
     QSemaphore &m_release;
 };
 
+// A small budget sends one whole layer, every level of it, per step.
+TEST_F(MaterialArrayGLTest, UploadStepsSendWholeLayers)
+{
+    QVector<Material *> materials;
+    const QRgb colours[3] = {qRgb(10, 0, 0), qRgb(0, 20, 0), qRgb(0, 0, 30)};
+    for (QRgb colour : colours)
+        materials.append(makeMaterial({solidImage(64, 64, colour)}));
+    TextureUpload task(false);
+    task.prepare(materials);
+    task.run();
+    int steps = 1;
+    while (!task.uploadStep(m_ctx.get(), 1) && steps <= 3)
+        steps++;
+    EXPECT_EQ(steps, 3);
+    ASSERT_NE(task.texture(), 0u);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, task.texture());
+    for (int level : {0, 6}) {
+        SCOPED_TRACE(level);
+        const int side = 64 >> level;
+        QVector<uint8_t> pixels(side * side * 3 * 4);
+        glGetTexImage(GL_TEXTURE_2D_ARRAY, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int layer = 0; layer < 3; layer++) {
+            const uint8_t *p = pixels.constData() + size_t(layer * side * side + side - 1) * 4;
+            EXPECT_EQ(Rgba({p[0], p[1], p[2], p[3]}),
+                      Rgba({uint8_t(qRed(colours[layer])), uint8_t(qGreen(colours[layer])),
+                            uint8_t(qBlue(colours[layer])), 255}))
+                << "layer " << layer;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    m_ctx->freeTexture(task.texture());
+    task.release(m_ctx.get());
+
+    // Taken back part-way, the texture goes with the task. The finished task gave the
+    // materials its texture, which the next one would keep.
+    for (Material *material : materials)
+        material->setTexture(0);
+    TextureUpload partial(false);
+    partial.prepare(materials);
+    partial.run();
+    ASSERT_FALSE(partial.uploadStep(m_ctx.get(), 1));
+    const unsigned texture = partial.texture();
+    ASSERT_TRUE(glIsTexture(texture));
+    partial.release(m_ctx.get());
+    EXPECT_FALSE(glIsTexture(texture));
+    qDeleteAll(materials);
+}
+
 TEST_F(MaterialArrayGLTest, ClearDuringDecodingTakesBackOrWaitsForTheTask)
 {
     QThreadPool *pool = QThreadPool::globalInstance();

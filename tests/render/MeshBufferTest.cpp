@@ -7,6 +7,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 TEST(MeshBufferTest, SegmentsAndMaterialGroupsUseElementOffsets)
@@ -129,6 +132,53 @@ TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
     EXPECT_NE(buffer.vertexBuffer, 0u);
     buffer.clear(m_ctx.get());
     array.clear(m_ctx.get());
+}
+
+// Sent in steps of any size, the buffers hold exactly the lists; a buffer cleared part-way
+// frees the names it already has.
+TEST_F(MeshBufferGLTest, UploadStepsSendTheListsInPieces)
+{
+    MeshBuffer reference;
+    addQuad(reference, 0, 0, 8, 8, -1, 1, 1, 0, 1);
+    addQuad(reference, 8, 0, 16, 8, -1, 1, 1, 0, 1);
+    const unsigned vertexBytes = unsigned(reference.vertices.size()) * sizeof(Vertex);
+    const unsigned indexBytes = unsigned(reference.indices.size()) * sizeof(uint32_t);
+    const unsigned total = vertexBytes + indexBytes;
+    for (unsigned budget : {0u, 1u, 40u, vertexBytes, vertexBytes + 4u, total, total * 2u}) {
+        SCOPED_TRACE(budget);
+        MeshBuffer buffer;
+        buffer.vertices = reference.vertices;
+        buffer.indices = reference.indices;
+        const unsigned step = std::max(budget, 1u);
+        const unsigned expected = (total + step - 1) / step;
+        unsigned steps = 1;
+        while (!buffer.uploadStep(m_ctx.get(), budget) && steps <= expected)
+            steps++;
+        EXPECT_EQ(steps, expected);
+        ASSERT_TRUE(buffer.uploaded);
+        EXPECT_EQ(buffer.vertexBufferSize, vertexBytes);
+        EXPECT_EQ(buffer.indexBufferSize, indexBytes);
+        QByteArray vertices(int(vertexBytes), 0), indices(int(indexBytes), 0);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.vertexBuffer);
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices.data());
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.indexBuffer);
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, indexBytes, indices.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(std::memcmp(vertices.constData(), reference.vertices.constData(), vertexBytes),
+                  0);
+        EXPECT_EQ(std::memcmp(indices.constData(), reference.indices.constData(), indexBytes), 0);
+        buffer.clear(m_ctx.get());
+    }
+
+    MeshBuffer partial;
+    partial.vertices = reference.vertices;
+    partial.indices = reference.indices;
+    ASSERT_FALSE(partial.uploadStep(m_ctx.get(), 16));
+    const unsigned name = partial.vertexBuffer;
+    ASSERT_TRUE(glIsBuffer(name));
+    partial.clear(m_ctx.get());
+    EXPECT_FALSE(glIsBuffer(name));
+    EXPECT_EQ(partial.vertexBuffer, 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/assetkit/TerrainBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 TerrainBuilder::TerrainBuilder(const vec2 &origin, float cellSize, int cellsX, int cellsY,
@@ -80,8 +81,14 @@ ZoneArchiveWriter::Region TerrainBuilder::region(int i, int j, quint16 material,
             r.materialGroups.append({quint16(waterPolygons), water});
     }
 
-    for (int jj = 0; jj < m_cellsY; jj++) {
-        for (int ii = 0; ii < m_cellsX; ii++) {
+    // Only the cells within reach are tried, so that large grids are built in linear time.
+    const int cells = std::max(m_cellsX, m_cellsY);
+    const float span = viewDistance / m_cellSize;
+    const int reach = !(viewDistance >= 0.0f) ? -1
+                      : span >= float(cells)  ? cells
+                                              : int(std::ceil(span)) + 1;
+    for (int jj = std::max(0, j - reach); jj < std::min(m_cellsY, j + reach + 1); jj++) {
+        for (int ii = std::max(0, i - reach); ii < std::min(m_cellsX, i + reach + 1); ii++) {
             const vec2 o = cellCenter(ii, jj);
             const float dx = o.x - c.x, dy = o.y - c.y;
             if (std::sqrt(dx * dx + dy * dy) <= viewDistance)

@@ -99,10 +99,13 @@ QByteArray ZoneArchiveWriter::mainWld() const
         WldGeometryWriter::MaterialPalette palette;
         for (const Material &material : m_materials) {
             WldGeometryWriter::SpriteDef spriteDef;
-            for (int k = 0; k < material.textures.size(); k++) {
+            const int frames =
+                material.files.isEmpty() ? material.textures.size() : material.files.size();
+            for (int k = 0; k < frames; k++) {
                 const unsigned bitmap = WldGeometryWriter::addBitmapName(
                     wld, QString("%1_BMP%2").arg(material.name).arg(k),
-                    textureFileName(material.name, k));
+                    material.files.isEmpty() ? textureFileName(material.name, k)
+                                             : material.files[k]);
                 spriteDef.bitmaps.append(WldRef::fragment(bitmap));
             }
             if (material.duration != 0) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class WldRef;
@@ -43,6 +44,9 @@ public:
         QVector<QByteArray> textures;
         // Written only when not 0.
         quint32 duration = 0;
+        // When not empty, the names of files given to addFile, used instead of textures, so
+        // that materials can share their files.
+        QStringList files;
     };
 
     // A terrain region, or an extra mesh. Vertices are relative to center and stored in

@@ -97,20 +97,23 @@ TEST_F(ObjectPackTest, UploadsAllModelsIntoOneBufferAndAnimatesTextures)
     {
         ObjectPack pack("objects.wld", &m_host);
         ASSERT_TRUE(pack.load(m_path, "objects.wld"));
-        m_host.time = 5.0;
-        EXPECT_FALSE(pack.upload());
-        EXPECT_EQ(pack.state(), Uploading);
+        // The meshes are in the buffer once loaded; the frames only send them.
         MeshBuffer *buffer = pack.buffer();
         ASSERT_NE(buffer, nullptr);
-        EXPECT_TRUE(buffer->uploaded);
-        EXPECT_TRUE(buffer->vertices.isEmpty());
-        EXPECT_TRUE(buffer->indices.isEmpty());
-        EXPECT_EQ(buffer->vertexBufferSize, 6u * 48u);
+        EXPECT_EQ(buffer->vertices.size(), 6);
         // Key order: the torch first.
         MeshData *tree = pack.models().value("TREE")->data();
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(tree->vertexSegment.offset, 3u);
         EXPECT_EQ(tree->indexSegment.offset, 3u);
+        m_host.time = 5.0;
+        EXPECT_FALSE(pack.upload());
+        EXPECT_EQ(pack.state(), Uploading);
+        EXPECT_FALSE(pack.upload());
+        EXPECT_TRUE(buffer->uploaded);
+        EXPECT_TRUE(buffer->vertices.isEmpty());
+        EXPECT_TRUE(buffer->indices.isEmpty());
+        EXPECT_EQ(buffer->vertexBufferSize, 6u * 48u);
 
         bool uploaded = false;
         testing::internal::CaptureStderr();

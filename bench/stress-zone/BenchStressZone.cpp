@@ -1,0 +1,399 @@
+#include "ModalAnswer.h"
+#include "bench/support/FrameTiming.h"
+#include "core/model/ZoneList.h"
+#include "game/actors/CharacterActor.h"
+#include "game/actors/ZoneActors.h"
+#include "game/camera/Camera.h"
+#include "game/core/Game.h"
+#include "game/credentials/MemoryCredentialStore.h"
+#include "game/model/CharacterModel.h"
+#include "game/objects/ZoneObjects.h"
+#include "game/pack/GamePacks.h"
+#include "game/sky/ZoneSky.h"
+#include "game/zone/Zone.h"
+#include "game/zone/ZoneTerrain.h"
+#include "render/RenderContext.h"
+#include "tools/demo-world/DemoWorld.h"
+#include "tools/stress-world/StressWorld.h"
+#include "ui/launcher/LauncherWindow.h"
+#include "ui/scene/SceneViewport.h"
+#include "ui/zone/GotoZoneDialog.h"
+#include "ui/zone/ZoneScene.h"
+#include "ui/zone/ZoneViewerWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGLFormat>
+#include <QMap>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const int WIDTH = 1280;
+const int HEIGHT = 720;
+const qint64 WATCH_MS = 5000;
+const qint64 PAINT_TIMEOUT_MS = 30000;
+const int RSS_ENTRIES = 10;
+
+double residentMiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0.0;
+}
+
+// Delivers the viewport's paint events itself, so that it can time each one: the frame's
+// whole work on the main thread, uploads included, in CPU time of that thread, which other
+// processes on a shared machine do not lengthen.
+class PaintTimer : public QObject
+{
+public:
+    int count() const { return m_count; }
+    const std::vector<double> &durations() const { return m_durations; }
+    const std::vector<double> &ends() const { return m_ends; }
+    void restart(const QElapsedTimer &clock)
+    {
+        m_clock = &clock;
+        m_durations.clear();
+        m_ends.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_inside)
+            return QObject::eventFilter(watched, event);
+        const double cpuStart = mainThreadCpuMs();
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        m_count++;
+        if (m_clock) {
+            m_durations.push_back(mainThreadCpuMs() - cpuStart);
+            m_ends.push_back(m_clock->nsecsElapsed() * 1e-6);
+        }
+        return true;
+    }
+
+private:
+    const QElapsedTimer *m_clock = nullptr;
+    bool m_inside = false;
+    int m_count = 0;
+    std::vector<double> m_durations;
+    std::vector<double> m_ends;
+};
+
+// One entry into the stress zone, in milliseconds from the moment it was chosen.
+struct Entry
+{
+    double loadMs = 0.0;
+    // The first frame painted once terrain, objects, sky and the characters in view were on
+    // the GPU.
+    double firstFrameMs = 0.0;
+    // Between two paints, the first after the load included, within WATCH_MS of the choice.
+    double longestFrameMs = 0.0;
+    // The longest paint while uploads went on, less the median paint once all was up, in
+    // main-thread CPU time.
+    double uploadPerFrameMs = 0.0;
+    int frames = 0;
+    int paintsCounted = 0;
+};
+
+// The zone viewer over a stress world, its settings kept in a private location.
+class StressSession
+{
+public:
+    bool setUp(const QString &assets, QString &error)
+    {
+        if (!m_settings.isValid())
+            return fail(error, "no temporary directory");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        m_game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
+        m_game->setAssetPath(assets);
+        m_window = std::make_unique<ZoneViewerWindow>(m_game.get());
+        const QDir dir(LauncherWindow::loadAssetDirectory(m_game.get()));
+        m_game->loadSky(dir.path());
+        GamePacks *packs = m_game->packs();
+        packs->loadBuiltinOjects(dir.path());
+        packs->loadCharacters(dir.absoluteFilePath("global_chr.s3d"), QString(), true);
+        packs->loadObjects(dir.absoluteFilePath("gequip.s3d"), QString());
+        for (const ZoneInfo &info : m_game->zones()->items()) {
+            if (info.shortName == StressWorld::zoneName())
+                m_stress = info.zoneID;
+            else if (info.shortName == DemoWorld::CAVE)
+                m_cave = info.zoneID;
+        }
+        if (m_stress == 0 || m_cave == 0)
+            return fail(error, "the zone list does not offer the stress zone and the cave");
+        if (!QGLFormat::hasOpenGL())
+            return fail(error, "the platform has no OpenGL");
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()) || !viewport()->isValid())
+            return fail(error, "no OpenGL context for the viewport");
+        m_window->resize(m_window->size() + QSize(WIDTH, HEIGHT) - viewport()->size());
+        QElapsedTimer clock;
+        clock.start();
+        while (!hasViewportSize() && clock.elapsed() < PAINT_TIMEOUT_MS)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!hasViewportSize())
+            return fail(error, "the viewport did not take its size");
+        // The filter installed last sees events first: the timer delivers each paint once more,
+        // which the counter then sees once.
+        viewport()->installEventFilter(&m_swaps);
+        viewport()->installEventFilter(&m_paints);
+        return true;
+    }
+
+    // Passing through the cave makes the next entry a real load of the stress zone.
+    bool leave(QString &error)
+    {
+        if (zone()->isLoaded() && zone()->id() == m_stress) {
+            Entry cave;
+            if (!enter(m_cave, cave, false, error))
+                return false;
+        }
+        if (zone()->isLoaded())
+            m_window->clearZone();
+        return true;
+    }
+
+    bool enterStress(Entry &entry, bool watch, QString &error)
+    {
+        return enter(m_stress, entry, watch, error);
+    }
+
+private:
+    SceneViewport *viewport() const { return m_window->viewport(); }
+    Zone *zone() const { return m_game->zone(); }
+
+    bool waitForPaint()
+    {
+        const int before = m_paints.count();
+        QElapsedTimer clock;
+        clock.start();
+        while (m_paints.count() == before) {
+            if (clock.elapsed() > PAINT_TIMEOUT_MS)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        return true;
+    }
+
+    bool enter(unsigned short zoneID, Entry &entry, bool watch, QString &error)
+    {
+        QElapsedTimer clock;
+        ModalAnswer<GotoZoneDialog> answer([&](GotoZoneDialog *dialog) {
+            dialog->setDestZoneID(zoneID);
+            clock.start();
+            m_paints.restart(clock);
+            dialog->accept();
+        });
+        m_window->gotoZone();
+        if (answer.count() != 1)
+            return fail(error, "the go-to dialog was not answered");
+        if (!zone()->isLoaded() || zone()->id() != zoneID || !zone()->player()->isInZone())
+            return fail(error, QString("zone %1 did not load").arg(zoneID));
+        entry.loadMs = clock.nsecsElapsed() * 1e-6;
+        const int swapsBefore = m_swaps.count();
+        size_t uploadedAt = 0;
+        bool completeBefore = false;
+        while (entry.firstFrameMs == 0.0 || (watch && clock.elapsed() < WATCH_MS)) {
+            if (!waitForPaint())
+                return fail(error, QString("zone %1 was never drawn").arg(zoneID));
+            if (entry.firstFrameMs == 0.0 && completeBefore) {
+                entry.firstFrameMs = m_paints.ends().back();
+                uploadedAt = m_paints.ends().size();
+            }
+            completeBefore = isUploaded();
+        }
+        const std::vector<double> &ends = m_paints.ends();
+        const std::vector<double> &durations = m_paints.durations();
+        double previous = entry.loadMs;
+        for (double end : ends) {
+            if (end > WATCH_MS)
+                break;
+            entry.longestFrameMs = std::max(entry.longestFrameMs, end - previous);
+            previous = end;
+        }
+        std::vector<double> steady(durations.begin() + long(uploadedAt), durations.end());
+        std::sort(steady.begin(), steady.end());
+        const double median = steady.empty() ? 0.0 : steady[steady.size() / 2];
+        double longestUploading = 0.0;
+        for (size_t i = 0; i < uploadedAt; i++)
+            longestUploading = std::max(longestUploading, durations[i]);
+        entry.uploadPerFrameMs = std::max(0.0, longestUploading - median);
+        entry.frames = int(ends.size());
+        entry.paintsCounted = m_swaps.count() - swapsBefore;
+        return true;
+    }
+
+    bool hasViewportSize() const
+    {
+        return viewport()->width() == WIDTH && viewport()->height() == HEIGHT;
+    }
+
+    bool isUploaded() const
+    {
+        const ZoneSky *sky = m_game->sky();
+        if (zone()->terrain()->state() != Uploaded || zone()->objects()->state() != Uploaded ||
+            (sky && sky->state() != Uploaded))
+            return false;
+        const bool playerShown =
+            zone()->camera()->cameraDistance() > m_game->minDistanceToShowCharacter();
+        for (const CharacterActor *actor : zone()->actors()->visibleActors()) {
+            if (actor == zone()->player() && !playerShown)
+                continue;
+            if (actor->model() && actor->model()->state() != Uploaded)
+                return false;
+        }
+        return true;
+    }
+
+    static bool fail(QString &error, const QString &why)
+    {
+        error = why;
+        return false;
+    }
+
+    QTemporaryDir m_settings;
+    std::unique_ptr<Game> m_game;
+    std::unique_ptr<ZoneViewerWindow> m_window;
+    PaintTimer m_paints;
+    // Counted apart from the timer, to check that frames are paints and not loop turns.
+    PaintCounter m_swaps;
+    unsigned short m_stress = 0;
+    unsigned short m_cave = 0;
+};
+
+QMap<int, QString> g_worlds;
+QMap<int, Entry> g_results;
+
+// Zone choice to the first frame with everything in view uploaded, and the longest frame of
+// the first five seconds. The ratios compare with scale 1 of the same run.
+void BM_StressZoneEntry(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    StressSession session;
+    QString error;
+    if (!session.setUp(g_worlds.value(scale), error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    Entry sum;
+    for (auto _ : state) {
+        Entry entry;
+        if (!session.leave(error) || !session.enterStress(entry, true, error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(entry.firstFrameMs * 1e-3);
+        sum.loadMs += entry.loadMs;
+        sum.firstFrameMs += entry.firstFrameMs;
+        sum.longestFrameMs = std::max(sum.longestFrameMs, entry.longestFrameMs);
+        sum.uploadPerFrameMs = std::max(sum.uploadPerFrameMs, entry.uploadPerFrameMs);
+        sum.frames += entry.frames;
+        sum.paintsCounted += entry.paintsCounted;
+    }
+    const double n = double(state.iterations());
+    Entry mean = sum;
+    mean.loadMs /= n;
+    mean.firstFrameMs /= n;
+    g_results[scale] = mean;
+    state.counters["load (ms)"] = mean.loadMs;
+    state.counters["first frame (ms)"] = mean.firstFrameMs;
+    state.counters["longest frame 5 s (ms)"] = mean.longestFrameMs;
+    state.counters["upload per frame max (ms)"] = mean.uploadPerFrameMs;
+    state.counters["frames 5 s"] = double(sum.frames) / n;
+    state.counters["paints counted apart"] = double(sum.paintsCounted) / n;
+    if (scale != 1 && g_results.contains(1))
+        state.counters["first frame / scale 1"] = mean.firstFrameMs / g_results[1].firstFrameMs;
+}
+BENCHMARK(BM_StressZoneEntry)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Resident memory after entering the zone once and after RSS_ENTRIES entries of it.
+void BM_StressZoneMemory(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    StressSession session;
+    QString error;
+    if (!session.setUp(g_worlds.value(scale), error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    const double before = residentMiB();
+    double first = 0.0, last = 0.0;
+    for (auto _ : state) {
+        for (int k = 0; k < RSS_ENTRIES; k++) {
+            Entry entry;
+            if (!session.leave(error) || !session.enterStress(entry, false, error)) {
+                state.SkipWithError(error.toUtf8().constData());
+                return;
+            }
+            (k == 0 ? first : last) = residentMiB();
+        }
+    }
+    state.counters["RSS before (MiB)"] = before;
+    state.counters["RSS after 1 entry (MiB)"] = first;
+    state.counters["RSS after 10 entries (MiB)"] = last;
+    state.counters["growth 1 to 10 (MiB)"] = last - first;
+}
+BENCHMARK(BM_StressZoneMemory)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    SceneViewport::setDefaultFormat();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // Each world is generated once into its own directory.
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    for (int scale : {1, 4, 16}) {
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        QElapsedTimer clock;
+        clock.start();
+        StressWorld world(dirs.back()->path(), StressWorld::sizeAt(scale));
+        if (!dirs.back()->isValid() || !world.write()) {
+            std::fprintf(stderr, "stress world not written: %s\n", qPrintable(world.error()));
+            return 1;
+        }
+        std::fprintf(stderr, "scale %d: %d regions written in %.1f s\n", scale, world.regionCount(),
+                     clock.elapsed() * 1e-3);
+        g_worlds[scale] = dirs.back()->path();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
