@@ -10,8 +10,9 @@
 #include <QMutexLocker>
 #include <QPair>
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -58,13 +59,32 @@ QImage toArrayOrder(const QImage &image, bool fromDDS)
     return out;
 }
 
+// The pixels of a whole upload take tens of MiB and are decoded on a pool thread. From malloc
+// they would come from that thread's arena, which keeps a freed block of this size mapped
+// (its trim threshold rises with the largest block it has seen): each entry into a zone
+// whose decode ran on another thread then left one more such block resident. A mapping of
+// its own goes back to the system when the upload is released.
+uint8_t *mapPixels(size_t size)
+{
+    void *pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pixels == MAP_FAILED ? nullptr : static_cast<uint8_t *>(pixels);
+}
+
 } // namespace
 
 TextureUpload::TextureUpload(bool useFence) : m_useFence(useFence) {}
 
 TextureUpload::~TextureUpload()
 {
-    std::free(m_pixels);
+    unmapPixels();
+}
+
+void TextureUpload::unmapPixels()
+{
+    if (m_pixels)
+        munmap(m_pixels, m_pixelsMapped);
+    m_pixels = nullptr;
+    m_pixelsMapped = 0;
 }
 
 QSize TextureUpload::layerSize(const QSize &image, int maxSize)
@@ -163,8 +183,10 @@ void TextureUpload::run()
         QMutexLocker lock(&m_mutex);
         m_finished = false;
     }
-    if (m_pixelsSize > 0)
-        m_pixels = static_cast<uint8_t *>(std::calloc(m_pixelsSize, 1));
+    unmapPixels();
+    // Anonymous pages come zero-filled.
+    if (m_pixelsSize > 0 && (m_pixels = mapPixels(m_pixelsSize)))
+        m_pixelsMapped = m_pixelsSize;
     if (m_pixels) {
         for (const Group &group : m_groups) {
             for (int j = 0; j < group.layers.size(); j++) {
@@ -327,8 +349,7 @@ void TextureUpload::release(RenderContext *ctx)
     m_materialGroups.squeeze();
     m_groups.clear();
     m_groups.squeeze();
-    std::free(m_pixels);
-    m_pixels = nullptr;
+    unmapPixels();
     if (ctx) {
         ctx->deleteFence(m_fence);
         m_fence = nullptr;

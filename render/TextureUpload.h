@@ -84,6 +84,7 @@ public:
     size_t pixelsSize() const { return m_pixelsSize; }
 
 private:
+    void unmapPixels();
     void packLayer(const Group &group, int level, int layer, const QImage &base);
 
     bool m_started = false;
@@ -104,6 +105,7 @@ private:
     QVector<Group> m_groups;
     uint8_t *m_pixels = nullptr;
     size_t m_pixelsSize = 0;
+    size_t m_pixelsMapped = 0;
     int m_maxWidth = 0;
     int m_maxHeight = 0;
 };

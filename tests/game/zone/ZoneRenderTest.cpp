@@ -155,6 +155,31 @@ TEST_F(ZoneRenderTest, UnloadReleasesTheTerrainStatistic)
     EXPECT_EQ(terrain->state(), Unloaded);
 }
 
+// Names the driver still holds: a zone that leaves textures or buffers behind makes every
+// later entry cost memory in the driver.
+int liveGLObjects()
+{
+    int live = 0;
+    for (GLuint name = 1; name < 4096; name++)
+        live += (glIsTexture(name) ? 1 : 0) + (glIsBuffer(name) ? 1 : 0);
+    return live;
+}
+
+TEST_F(ZoneRenderTest, EnteringTwiceLeavesNoTexturesOrBuffersBehind)
+{
+    game->zone()->unload();
+    const int before = liveGLObjects();
+    for (int entry = 0; entry < 2; entry++) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(game->zone()->load(assets.path(), QString("qeynos")));
+        uploadTerrain();
+        drawFrom(vec3(2, 5, 1), 1);
+        EXPECT_GT(liveGLObjects(), before);
+        game->zone()->unload();
+        EXPECT_EQ(liveGLObjects(), before);
+    }
+}
+
 TEST_F(ZoneRenderTest, FrameAdvancesAnimatedTerrainTextures)
 {
     uploadTerrain();
