@@ -1,5 +1,6 @@
 #include "bench/support/FrameTiming.h"
 #include "game/zone/Zone.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/ZoneViewerRig.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "tools/stress-world/StressWorld.h"
@@ -29,14 +30,8 @@ const int RSS_ENTRIES = 10;
 
 double residentMiB()
 {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0.0;
+    const long kib = residentKiB();
+    return kib < 0 ? 0.0 : kib / 1024.0;
 }
 
 // Delivers the viewport's paint events itself, so that it can time each one: the frame's
