@@ -1,4 +1,3 @@
-#include "bench/support/FrameTiming.h"
 #include "core/log/Log.h"
 #include "core/message/ClientUpdateMessage.h"
 #include "game/actors/CharacterActor.h"
@@ -11,6 +10,7 @@
 #include "network/Launcher.h"
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
+#include "tests/support/FrameTiming.h"
 #include "tests/support/ResidentMemory.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "tools/testserver/LoginServer.h"

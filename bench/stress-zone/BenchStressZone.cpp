@@ -1,5 +1,5 @@
-#include "bench/support/FrameTiming.h"
 #include "game/zone/Zone.h"
+#include "tests/support/FrameTiming.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/ZoneViewerRig.h"
 #include "tools/demo-world/DemoWorld.h"

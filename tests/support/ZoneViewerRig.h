@@ -1,7 +1,7 @@
 #ifndef TARVANE_TESTS_SUPPORT_ZONEVIEWERRIG_H
 #define TARVANE_TESTS_SUPPORT_ZONEVIEWERRIG_H
 
-#include "bench/support/FrameTiming.h"
+#include "tests/support/FrameTiming.h"
 
 #include <QSize>
 #include <QString>
