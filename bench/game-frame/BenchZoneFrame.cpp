@@ -18,7 +18,6 @@
 
 #include <GL/glew.h>
 
-#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -283,14 +282,3 @@ void BM_ZoneUpdate(benchmark::State &state)
 BENCHMARK(BM_ZoneUpdate)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

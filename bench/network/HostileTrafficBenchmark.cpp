@@ -1,10 +1,8 @@
+#include "tests/support/ResidentMemory.h"
 #include "tests/tools/testserver/TestClient.h"
 #include "tools/testserver/TestPeerSession.h"
 #include "tools/testserver/TestServerConfig.h"
 #include "tools/testserver/ZoneServer.h"
-
-#include <QCoreApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -20,18 +18,6 @@ const int PACKETS_PER_PORT = 80;
 const int PAYLOAD_SIZE = 4000;
 const int BURST = 16;
 
-long rssKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 void BM_ZoneServerUnderHostileTraffic(benchmark::State &state)
 {
     TestServerConfig config = TestServerConfig::defaults(1);
@@ -44,7 +30,7 @@ void BM_ZoneServerUnderHostileTraffic(benchmark::State &state)
         state.SkipWithError("the server could not listen");
         return;
     }
-    const long before = rssKiB();
+    const long before = residentKiB();
     long peak = before;
     int connected = 0;
     const QByteArray payload(PAYLOAD_SIZE, 'x');
@@ -63,10 +49,10 @@ void BM_ZoneServerUnderHostileTraffic(benchmark::State &state)
             }
             client.pump(1);
             if (port % 100 == 0)
-                peak = qMax(peak, rssKiB());
+                peak = qMax(peak, residentKiB());
         }
     }
-    peak = qMax(peak, rssKiB());
+    peak = qMax(peak, residentKiB());
     state.counters["RSS before (MiB)"] = before / 1024.0;
     state.counters["RSS peak (MiB)"] = peak / 1024.0;
     state.counters["sessions open"] = server.sessionCount();
@@ -76,14 +62,3 @@ void BM_ZoneServerUnderHostileTraffic(benchmark::State &state)
 BENCHMARK(BM_ZoneServerUnderHostileTraffic)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,8 +6,6 @@
 #include "tools/testserver/WorldServer.h"
 #include "tools/testserver/ZoneServer.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,25 +40,6 @@ public:
     bool listening = false;
 };
 
-void actAsUser(Launcher &launcher)
-{
-    switch (launcher.stage()) {
-    case eLaunchEnterLogin:
-        launcher.connectToLoginServer();
-        break;
-    case eLaunchSelectServer:
-        launcher.servers()->setCurrentServerIndex(0);
-        launcher.play();
-        break;
-    case eLaunchSelectCharacter:
-        launcher.characters()->setCurrentIndex(0);
-        launcher.enterWorld();
-        break;
-    default:
-        break;
-    }
-}
-
 // Protocol milliseconds from "Login" to the zone, or MAX_PROTOCOL_MS.
 int loginToZone(double loss, quint32 seed, bool &reached)
 {
@@ -77,7 +56,7 @@ int loginToZone(double loss, quint32 seed, bool &reached)
             reached = true;
             return int(rig.now - start);
         }
-        actAsUser(rig.launcher);
+        SteppedLaunch::actAsUser(rig.launcher);
         rig.step();
     }
     return MAX_PROTOCOL_MS;
@@ -111,14 +90,3 @@ BENCHMARK(BM_LoginToZoneUnderLoss)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

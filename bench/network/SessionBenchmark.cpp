@@ -4,7 +4,6 @@
 #include "network/Session.h"
 #include "tests/network/TestPeer.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 
@@ -151,14 +150,3 @@ void BM_SessionSendCompressedAgainstPlain(benchmark::State &state)
 BENCHMARK(BM_SessionSendCompressedAgainstPlain);
 BENCHMARK(BM_SessionReceive)->ArgName("compressed")->Arg(0)->Arg(1);
 BENCHMARK(BM_SessionSend)->ArgName("compressed")->Arg(0)->Arg(1);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

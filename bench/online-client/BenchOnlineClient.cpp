@@ -1,4 +1,3 @@
-#include "bench/support/FrameTiming.h"
 #include "core/log/Log.h"
 #include "core/message/ClientUpdateMessage.h"
 #include "game/actors/CharacterActor.h"
@@ -11,6 +10,8 @@
 #include "network/Launcher.h"
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
+#include "tests/support/FrameTiming.h"
+#include "tests/support/ResidentMemory.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "tools/testserver/LoginServer.h"
 #include "tools/testserver/TestMessageWriter.h"
@@ -28,7 +29,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QGLFormat>
 #include <QGLWidget>
 #include <QLineEdit>
@@ -595,18 +595,6 @@ BENCHMARK(BM_ZoneWindowFrames)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-long rssKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 void runFor(qint64 ms)
 {
     QElapsedTimer clock;
@@ -636,7 +624,7 @@ int soak(int seconds, int npcCount)
     PaintCounter paints;
     program.viewport()->installEventFilter(&paints);
     runFor(SETTLE_MS);
-    const long rssStart = rssKiB();
+    const long rssStart = residentKiB();
     const int sentStart = servers.zoneDatagramsSent();
     const int receivedStart = servers.zoneDatagramsReceived();
     const int paintsStart = paints.count();
@@ -647,12 +635,12 @@ int soak(int seconds, int npcCount)
     const qint64 total = qint64(seconds) * 1000;
     while (wall.elapsed() < total) {
         runFor(qMin(REPORT_MS, total - wall.elapsed()));
-        std::printf("soak: %lld s, RSS %ld KiB, stage %s\n", wall.elapsed() / 1000, rssKiB(),
+        std::printf("soak: %lld s, RSS %ld KiB, stage %s\n", wall.elapsed() / 1000, residentKiB(),
                     qPrintable(Launcher::stageName(program.launcher()->stage())));
         std::fflush(stdout);
     }
     const double s = wall.nsecsElapsed() * 1e-9;
-    const long rssEnd = rssKiB();
+    const long rssEnd = residentKiB();
     std::printf("soak: RSS start %ld KiB, end %ld KiB, growth %.2f %%\n", rssStart, rssEnd,
                 rssStart > 0 ? 100.0 * double(rssEnd - rssStart) / double(rssStart) : 0.0);
     std::printf("soak: zone datagrams/s sent %.1f, received from the client %.1f; FPS %.1f; "

@@ -1,36 +1,17 @@
-#include "ModalAnswer.h"
-#include "bench/support/FrameTiming.h"
-#include "core/model/ZoneList.h"
-#include "game/actors/CharacterActor.h"
-#include "game/actors/ZoneActors.h"
-#include "game/camera/Camera.h"
-#include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
-#include "game/model/CharacterModel.h"
-#include "game/objects/ZoneObjects.h"
-#include "game/pack/GamePacks.h"
-#include "game/sky/ZoneSky.h"
 #include "game/zone/Zone.h"
-#include "game/zone/ZoneTerrain.h"
-#include "render/RenderContext.h"
+#include "tests/support/FrameTiming.h"
+#include "tests/support/ResidentMemory.h"
+#include "tests/support/ZoneViewerRig.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "tools/stress-world/StressWorld.h"
-#include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"
-#include "ui/zone/GotoZoneDialog.h"
-#include "ui/zone/ZoneScene.h"
-#include "ui/zone/ZoneViewerWindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGLFormat>
 #include <QMap>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -49,14 +30,8 @@ const int RSS_ENTRIES = 10;
 
 double residentMiB()
 {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0.0;
+    const long kib = residentKiB();
+    return kib < 0 ? 0.0 : kib / 1024.0;
 }
 
 // Delivers the viewport's paint events itself, so that it can time each one: the frame's
@@ -116,48 +91,22 @@ struct Entry
     int paintsCounted = 0;
 };
 
-// The zone viewer over a stress world, its settings kept in a private location.
+// The zone viewer over a stress world.
 class StressSession
 {
 public:
     bool setUp(const QString &assets, QString &error)
     {
-        if (!m_settings.isValid())
-            return fail(error, "no temporary directory");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-        m_game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-        m_game->setAssetPath(assets);
-        m_window = std::make_unique<ZoneViewerWindow>(m_game.get());
-        const QDir dir(LauncherWindow::loadAssetDirectory(m_game.get()));
-        m_game->loadSky(dir.path());
-        GamePacks *packs = m_game->packs();
-        packs->loadBuiltinOjects(dir.path());
-        packs->loadCharacters(dir.absoluteFilePath("global_chr.s3d"), QString(), true);
-        packs->loadObjects(dir.absoluteFilePath("gequip.s3d"), QString());
-        for (const ZoneInfo &info : m_game->zones()->items()) {
-            if (info.shortName == StressWorld::zoneName())
-                m_stress = info.zoneID;
-            else if (info.shortName == DemoWorld::CAVE)
-                m_cave = info.zoneID;
-        }
+        if (!m_rig.setUp(assets, QSize(WIDTH, HEIGHT), error))
+            return false;
+        m_stress = m_rig.zoneID(StressWorld::zoneName());
+        m_cave = m_rig.zoneID(DemoWorld::CAVE);
         if (m_stress == 0 || m_cave == 0)
-            return fail(error, "the zone list does not offer the stress zone and the cave");
-        if (!QGLFormat::hasOpenGL())
-            return fail(error, "the platform has no OpenGL");
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()) || !viewport()->isValid())
-            return fail(error, "no OpenGL context for the viewport");
-        m_window->resize(m_window->size() + QSize(WIDTH, HEIGHT) - viewport()->size());
-        QElapsedTimer clock;
-        clock.start();
-        while (!hasViewportSize() && clock.elapsed() < PAINT_TIMEOUT_MS)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!hasViewportSize())
-            return fail(error, "the viewport did not take its size");
+            return ZoneViewerRig::fail(error,
+                                       "the zone list does not offer the stress zone and the cave");
         // The filter installed last sees events first: the timer delivers each paint once more,
-        // which the counter then sees once.
-        viewport()->installEventFilter(&m_swaps);
-        viewport()->installEventFilter(&m_paints);
+        // which the rig's counter then sees once.
+        m_rig.viewport()->installEventFilter(&m_paints);
         return true;
     }
 
@@ -169,8 +118,7 @@ public:
             if (!enter(m_cave, cave, false, error))
                 return false;
         }
-        if (zone()->isLoaded())
-            m_window->clearZone();
+        m_rig.clearZone();
         return true;
     }
 
@@ -180,48 +128,32 @@ public:
     }
 
 private:
-    SceneViewport *viewport() const { return m_window->viewport(); }
-    Zone *zone() const { return m_game->zone(); }
-
-    bool waitForPaint()
-    {
-        const int before = m_paints.count();
-        QElapsedTimer clock;
-        clock.start();
-        while (m_paints.count() == before) {
-            if (clock.elapsed() > PAINT_TIMEOUT_MS)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
-    }
+    Zone *zone() const { return m_rig.zone(); }
 
     bool enter(unsigned short zoneID, Entry &entry, bool watch, QString &error)
     {
         QElapsedTimer clock;
-        ModalAnswer<GotoZoneDialog> answer([&](GotoZoneDialog *dialog) {
-            dialog->setDestZoneID(zoneID);
-            clock.start();
-            m_paints.restart(clock);
-            dialog->accept();
-        });
-        m_window->gotoZone();
-        if (answer.count() != 1)
-            return fail(error, "the go-to dialog was not answered");
-        if (!zone()->isLoaded() || zone()->id() != zoneID || !zone()->player()->isInZone())
-            return fail(error, QString("zone %1 did not load").arg(zoneID));
+        if (!m_rig.gotoZone(
+                zoneID,
+                [&] {
+                    clock.start();
+                    m_paints.restart(clock);
+                },
+                error))
+            return false;
         entry.loadMs = clock.nsecsElapsed() * 1e-6;
-        const int swapsBefore = m_swaps.count();
+        // Counted apart from the timer, to check that frames are paints and not loop turns.
+        const int swapsBefore = m_rig.paints();
         size_t uploadedAt = 0;
         bool completeBefore = false;
         while (entry.firstFrameMs == 0.0 || (watch && clock.elapsed() < WATCH_MS)) {
-            if (!waitForPaint())
-                return fail(error, QString("zone %1 was never drawn").arg(zoneID));
+            if (!m_rig.pollForPaint(5))
+                return ZoneViewerRig::fail(error, QString("zone %1 was never drawn").arg(zoneID));
             if (entry.firstFrameMs == 0.0 && completeBefore) {
                 entry.firstFrameMs = m_paints.ends().back();
                 uploadedAt = m_paints.ends().size();
             }
-            completeBefore = isUploaded();
+            completeBefore = m_rig.isUploaded();
         }
         const std::vector<double> &ends = m_paints.ends();
         const std::vector<double> &durations = m_paints.durations();
@@ -240,44 +172,12 @@ private:
             longestUploading = std::max(longestUploading, durations[i]);
         entry.uploadPerFrameMs = std::max(0.0, longestUploading - median);
         entry.frames = int(ends.size());
-        entry.paintsCounted = m_swaps.count() - swapsBefore;
+        entry.paintsCounted = m_rig.paints() - swapsBefore;
         return true;
     }
 
-    bool hasViewportSize() const
-    {
-        return viewport()->width() == WIDTH && viewport()->height() == HEIGHT;
-    }
-
-    bool isUploaded() const
-    {
-        const ZoneSky *sky = m_game->sky();
-        if (zone()->terrain()->state() != Uploaded || zone()->objects()->state() != Uploaded ||
-            (sky && sky->state() != Uploaded))
-            return false;
-        const bool playerShown =
-            zone()->camera()->cameraDistance() > m_game->minDistanceToShowCharacter();
-        for (const CharacterActor *actor : zone()->actors()->visibleActors()) {
-            if (actor == zone()->player() && !playerShown)
-                continue;
-            if (actor->model() && actor->model()->state() != Uploaded)
-                return false;
-        }
-        return true;
-    }
-
-    static bool fail(QString &error, const QString &why)
-    {
-        error = why;
-        return false;
-    }
-
-    QTemporaryDir m_settings;
-    std::unique_ptr<Game> m_game;
-    std::unique_ptr<ZoneViewerWindow> m_window;
+    ZoneViewerRig m_rig{PAINT_TIMEOUT_MS};
     PaintTimer m_paints;
-    // Counted apart from the timer, to check that frames are paints and not loop turns.
-    PaintCounter m_swaps;
     unsigned short m_stress = 0;
     unsigned short m_cave = 0;
 };

@@ -1,31 +1,18 @@
-#include "ModalAnswer.h"
-#include "bench/support/FrameTiming.h"
-#include "core/model/ZoneList.h"
-#include "game/actors/CharacterActor.h"
-#include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
-#include "game/model/CharacterModel.h"
-#include "game/objects/ZoneObjects.h"
-#include "game/pack/GamePacks.h"
-#include "game/sky/ZoneSky.h"
 #include "game/zone/Zone.h"
-#include "game/zone/ZoneTerrain.h"
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
+#include "tests/support/FrameTiming.h"
+#include "tests/support/ZoneViewerRig.h"
 #include "tools/demo-world/DemoWorld.h"
-#include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"
-#include "ui/zone/GotoZoneDialog.h"
 #include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QGLFormat>
 #include <QMap>
 #include <QOpenGLContext>
@@ -33,7 +20,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -75,89 +61,46 @@ struct Entry
     double completeMs = 0.0;
 };
 
-// The zone viewer as its program sets it up, over a freshly generated demo world, with the
-// settings kept in a private location.
+// The zone viewer as its program sets it up, over a freshly generated demo world.
 class ViewerSession
 {
 public:
     bool setUp(QString &error)
     {
-        if (!m_settings.isValid() || !m_assets.isValid())
-            return fail(error, "no temporary directory");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        if (!m_assets.isValid())
+            return ZoneViewerRig::fail(error, "no temporary directory");
         // Frames as fast as they come; the idle benchmark sets its own cap.
         QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString())
             .setValue(SceneViewport::MAX_FRAME_RATE_KEY, 0);
         DemoWorld world(m_assets.path());
         if (!world.write())
-            return fail(error, world.error());
-
-        m_game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-        m_game->setAssetPath(m_assets.path());
-        m_window = std::make_unique<ZoneViewerWindow>(m_game.get());
-        loadSharedAssets();
-        for (const ZoneInfo &info : m_game->zones()->items()) {
-            if (info.shortName == DemoWorld::VALLEY)
-                m_valley = info.zoneID;
-            else if (info.shortName == DemoWorld::CAVE)
-                m_cave = info.zoneID;
-        }
-        if (m_valley == 0 || m_cave == 0)
-            return fail(error, "the zone list does not offer both demo zones");
-
-        if (!QGLFormat::hasOpenGL())
-            return fail(error, "the platform has no OpenGL");
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()) || !viewport()->isValid())
-            return fail(error, "no OpenGL context for the viewport");
-        if (!setViewportSize(QSize(WIDTH, HEIGHT), error))
+            return ZoneViewerRig::fail(error, world.error());
+        if (!m_rig.setUp(m_assets.path(), QSize(WIDTH, HEIGHT), error))
             return false;
-        viewport()->installEventFilter(&m_paints);
+        m_valley = m_rig.zoneID(DemoWorld::VALLEY);
+        m_cave = m_rig.zoneID(DemoWorld::CAVE);
+        if (m_valley == 0 || m_cave == 0)
+            return ZoneViewerRig::fail(error, "the zone list does not offer both demo zones");
 
-        for (QAction *action : m_window->findChildren<QAction *>()) {
+        for (QAction *action : m_rig.window()->findChildren<QAction *>()) {
             if (action->text() == "Show Stats" && !action->isChecked())
                 action->trigger();
         }
         if (!viewport()->showStats())
-            return fail(error, "the statistics do not show");
+            return ZoneViewerRig::fail(error, "the statistics do not show");
         return true;
     }
 
-    SceneViewport *viewport() const { return m_window->viewport(); }
-
+    SceneViewport *viewport() const { return m_rig.viewport(); }
     bool setViewportSize(const QSize &size, QString &error)
     {
-        // The menu bar takes its share of the window; the viewport gets exactly the size.
-        m_window->resize(m_window->size() + size - viewport()->size());
-        QElapsedTimer clock;
-        clock.start();
-        while (!hasViewportSize(size) && clock.elapsed() < PAINT_TIMEOUT_MS)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!hasViewportSize(size))
-            return fail(error, QString("the viewport is %1 × %2")
-                                   .arg(viewport()->width())
-                                   .arg(viewport()->height()));
-        return true;
+        return m_rig.setViewportSize(size, error);
     }
-
-    Zone *zone() const { return m_game->zone(); }
-    int paints() const { return m_paints.count(); }
-    RenderContext *renderContext() const { return m_game->renderContext(); }
+    Zone *zone() const { return m_rig.zone(); }
+    int paints() const { return m_rig.paints(); }
+    RenderContext *renderContext() const { return m_rig.game()->renderContext(); }
     const Entry *firstEntry() const { return m_firstEntry.get(); }
-
-    // Lets the event loop run until the viewport has painted one more frame.
-    bool waitForPaint()
-    {
-        const int before = m_paints.count();
-        QElapsedTimer clock;
-        clock.start();
-        while (m_paints.count() == before) {
-            if (clock.elapsed() > PAINT_TIMEOUT_MS)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        return true;
-    }
+    bool waitForPaint() { return m_rig.waitForPaint(); }
 
     // Leaves the viewer empty, with no zone loaded. File › Clear keeps the zone's number, and
     // Go to the same number only moves the player; passing through the cave first makes the
@@ -169,37 +112,33 @@ public:
             if (!enterZone(m_cave, cave, error))
                 return false;
         }
-        if (zone()->isLoaded())
-            m_window->clearZone();
+        m_rig.clearZone();
         return true;
     }
 
     bool enterValley(Entry &entry, QString &error) { return enterZone(m_valley, entry, error); }
 
 private:
-    // Chooses the zone in File › Go to... and lets the viewer paint until everything is up.
+    // Chooses the zone and lets the viewer paint until everything is up.
     bool enterZone(unsigned short zoneID, Entry &entry, QString &error)
     {
         QElapsedTimer clock;
         double cpuStart = 0.0;
-        ModalAnswer<GotoZoneDialog> answer([&](GotoZoneDialog *dialog) {
-            dialog->setDestZoneID(zoneID);
-            clock.start();
-            cpuStart = processCpuMs();
-            dialog->accept();
-        });
-        m_window->gotoZone();
-        if (answer.count() != 1)
-            return fail(error, "the go-to dialog was not answered");
-        if (!zone()->isLoaded() || zone()->id() != zoneID || !zone()->player()->isInZone())
-            return fail(error, QString("zone %1 did not load").arg(zoneID));
+        if (!m_rig.gotoZone(
+                zoneID,
+                [&] {
+                    clock.start();
+                    cpuStart = processCpuMs();
+                },
+                error))
+            return false;
         entry.loadMs = clock.nsecsElapsed() * 1e-6;
 
         bool drawn = false;
         bool completeBefore = false;
         for (int paints = 1;; paints++) {
             if (clock.elapsed() > ENTRY_TIMEOUT_MS || !waitForPaint())
-                return fail(error, QString("zone %1 was never drawn").arg(zoneID));
+                return ZoneViewerRig::fail(error, QString("zone %1 was never drawn").arg(zoneID));
             if (!drawn && !hasLoadingNotice()) {
                 entry.firstFrameMs = clock.nsecsElapsed() * 1e-6;
                 entry.firstFrameCpuMs = processCpuMs() - cpuStart;
@@ -210,68 +149,25 @@ private:
                 entry.completeMs = clock.nsecsElapsed() * 1e-6;
                 break;
             }
-            completeBefore = isUploaded();
+            completeBefore = m_rig.isUploaded();
         }
         if (zoneID == m_valley && !m_firstEntry)
             m_firstEntry = std::make_unique<Entry>(entry);
         return true;
     }
 
-    // What the program loads before any zone: the sky and the shared packs.
-    void loadSharedAssets()
-    {
-        const QDir dir(LauncherWindow::loadAssetDirectory(m_game.get()));
-        m_game->loadSky(dir.path());
-        GamePacks *packs = m_game->packs();
-        packs->loadBuiltinOjects(dir.path());
-        packs->loadCharacters(dir.absoluteFilePath("global_chr.s3d"), QString(), true);
-        packs->loadObjects(dir.absoluteFilePath("gequip.s3d"), QString());
-    }
-
-    bool hasViewportSize(const QSize &size) const
-    {
-        return viewport()->size() == size && renderContext()->width() == size.width() &&
-               renderContext()->height() == size.height();
-    }
-
     bool hasLoadingNotice() const
     {
-        for (const TextElement &element : m_window->scene()->textElements()) {
+        for (const TextElement &element : m_rig.window()->scene()->textElements()) {
             if (element.text == "LOADING, PLEASE WAIT...")
                 return true;
         }
         return false;
     }
 
-    bool isUploaded() const
-    {
-        const ZoneSky *sky = m_game->sky();
-        if (zone()->terrain()->state() != Uploaded || zone()->objects()->state() != Uploaded ||
-            (sky && sky->state() != Uploaded))
-            return false;
-        // Seen in first person, the player's model is never drawn and so never uploaded.
-        const bool playerShown =
-            zone()->camera()->cameraDistance() > m_game->minDistanceToShowCharacter();
-        for (const CharacterActor *actor : zone()->actors()->visibleActors()) {
-            if (actor == zone()->player() && !playerShown)
-                continue;
-            if (actor->model() && actor->model()->state() != Uploaded)
-                return false;
-        }
-        return true;
-    }
-
-    static bool fail(QString &error, const QString &why)
-    {
-        error = why;
-        return false;
-    }
-
-    QTemporaryDir m_settings;
+    // First, so that the settings location is private before anything writes to it.
+    ZoneViewerRig m_rig{PAINT_TIMEOUT_MS};
     QTemporaryDir m_assets;
-    std::unique_ptr<Game> m_game;
-    std::unique_ptr<ZoneViewerWindow> m_window;
-    PaintCounter m_paints;
     unsigned short m_valley = 0;
     unsigned short m_cave = 0;
     std::unique_ptr<Entry> m_firstEntry;

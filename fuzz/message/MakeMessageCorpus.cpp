@@ -8,8 +8,6 @@
 
 #include <QtGlobal>
 
-#include <QCoreApplication>
-
 #include <vector>
 
 namespace {
@@ -20,32 +18,30 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
-    const SeedDirectory out(argc, argv);
-    if (out.status() != SeedDirectory::RESULT_OK)
-        return out.status();
-    int written = 0;
-    for (int i = 1; i < MessageInfo::ID_COUNT; ++i) {
-        Message *message = Message::create(static_cast<MessageID>(i));
-        MessageInfo info;
-        if (MessagePayload::findInfo(*message, info) && message->packetSize() >= 2) {
-            std::vector<unsigned char> payload(message->packetSize());
-            BufferStream stream(payload.data(), unsigned(payload.size()));
-            // A kind the client only reads keeps a zero body of its size.
-            unsigned int size = unsigned(payload.size());
-            if (MessagePayload::write(*message, info, stream))
-                size = stream.offset();
-            else
-                BufferStream::writeLE16(info.code, payload.data(), 0);
-            const QByteArray bytes(reinterpret_cast<const char *>(payload.data()), int(size));
-            if (!out.save(QLatin1String(info.name) + QLatin1String(".bin"), bytes)) {
-                Message::destroy(message);
-                return SeedDirectory::RESULT_FAILURE;
+    return SeedDirectory::run(argc, argv, [](const SeedDirectory &out) {
+        int written = 0;
+        for (int i = 1; i < MessageInfo::ID_COUNT; ++i) {
+            Message *message = Message::create(static_cast<MessageID>(i));
+            MessageInfo info;
+            if (MessagePayload::findInfo(*message, info) && message->packetSize() >= 2) {
+                std::vector<unsigned char> payload(message->packetSize());
+                BufferStream stream(payload.data(), unsigned(payload.size()));
+                // A kind the client only reads keeps a zero body of its size.
+                unsigned int size = unsigned(payload.size());
+                if (MessagePayload::write(*message, info, stream))
+                    size = stream.offset();
+                else
+                    BufferStream::writeLE16(info.code, payload.data(), 0);
+                const QByteArray bytes(reinterpret_cast<const char *>(payload.data()), int(size));
+                if (!out.save(QLatin1String(info.name) + QLatin1String(".bin"), bytes)) {
+                    Message::destroy(message);
+                    return false;
+                }
+                written++;
             }
-            written++;
+            Message::destroy(message);
         }
-        Message::destroy(message);
-    }
-    return written > 0 ? SeedDirectory::RESULT_OK : SeedDirectory::RESULT_FAILURE;
+        return written > 0;
+    });
 }

@@ -6,8 +6,6 @@
 #include "fuzz/support/DatagramFrames.h"
 #include "fuzz/support/SeedDirectory.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 const quint32 KEY = 0x5eed1234u;
@@ -51,13 +49,11 @@ QByteArray seed(quint8 options)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const SeedDirectory out(argc, argv);
-    if (out.status() != SeedDirectory::RESULT_OK)
-        return out.status();
-    for (const quint8 options : {quint8(0), quint8(1 | 4), quint8(1 | 8 | 4)}) {
-        if (!out.save(QStringLiteral("session-%1.bin").arg(options), seed(options)))
-            return SeedDirectory::RESULT_FAILURE;
-    }
-    return SeedDirectory::RESULT_OK;
+    return SeedDirectory::run(argc, argv, [](const SeedDirectory &out) {
+        for (const quint8 options : {quint8(0), quint8(1 | 4), quint8(1 | 8 | 4)}) {
+            if (!out.save(QStringLiteral("session-%1.bin").arg(options), seed(options)))
+                return false;
+        }
+        return true;
+    });
 }

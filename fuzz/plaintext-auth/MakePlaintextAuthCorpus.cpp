@@ -2,7 +2,6 @@
 // its NUL, the 20 digest bytes; also one cut inside the digest and one without a name's end.
 #include "fuzz/support/SeedDirectory.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 
 namespace {
@@ -21,13 +20,12 @@ QByteArray body(const QByteArray &user, const QByteArray &password)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const SeedDirectory out(argc, argv);
-    if (out.status() != SeedDirectory::RESULT_OK)
-        return out.status();
-    const QByteArray login = body("tester", "secret");
-    const bool saved = out.save("login.bin", login) && out.save("empty-name.bin", body("", "x")) &&
-                       out.save("cut-digest.bin", login.left(login.size() - 5)) &&
-                       out.save("no-name-end.bin", QByteArray(10, '\0') + "tester");
-    return saved ? SeedDirectory::RESULT_OK : SeedDirectory::RESULT_FAILURE;
+    return SeedDirectory::run(argc, argv, [](const SeedDirectory &out) {
+        const QByteArray login = body("tester", "secret");
+        const bool saved = out.save("login.bin", login) &&
+                           out.save("empty-name.bin", body("", "x")) &&
+                           out.save("cut-digest.bin", login.left(login.size() - 5)) &&
+                           out.save("no-name-end.bin", QByteArray(10, '\0') + "tester");
+        return saved;
+    });
 }

@@ -4,25 +4,20 @@
 
 #include "fuzz/support/SeedDirectory.h"
 
-#include <QCoreApplication>
-
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const SeedDirectory out(argc, argv);
-    if (out.status() != SeedDirectory::RESULT_OK)
-        return out.status();
+    return SeedDirectory::run(argc, argv, [](const SeedDirectory &out) {
+        SoundTriggerWriter one;
+        one.addTrigger(SoundTriggerWriter::entry(1, vec3(10, 20, 5), 50, 3, 0));
+        SoundTriggerWriter several;
+        several.addTrigger(SoundTriggerWriter::entry(1, vec3(0, 0, 0), 30, 1, 2));
+        several.addTrigger(SoundTriggerWriter::entry(2, vec3(-100, 40, 12), 0, 7, 0));
+        several.addTrigger(SoundTriggerWriter::entry(3, vec3(1e6f, -1e6f, 0), 1e5f, 0, 9));
+        const QByteArray cut = several.toByteArray().left(2 * SoundEntry::RECORD_SIZE + 40);
 
-    SoundTriggerWriter one;
-    one.addTrigger(SoundTriggerWriter::entry(1, vec3(10, 20, 5), 50, 3, 0));
-    SoundTriggerWriter several;
-    several.addTrigger(SoundTriggerWriter::entry(1, vec3(0, 0, 0), 30, 1, 2));
-    several.addTrigger(SoundTriggerWriter::entry(2, vec3(-100, 40, 12), 0, 7, 0));
-    several.addTrigger(SoundTriggerWriter::entry(3, vec3(1e6f, -1e6f, 0), 1e5f, 0, 9));
-    const QByteArray cut = several.toByteArray().left(2 * SoundEntry::RECORD_SIZE + 40);
-
-    const bool saved = out.save("empty.eff", QByteArray()) &&
-                       out.save("one.eff", one.toByteArray()) &&
-                       out.save("several.eff", several.toByteArray()) && out.save("cut.eff", cut);
-    return saved ? SeedDirectory::RESULT_OK : SeedDirectory::RESULT_FAILURE;
+        const bool saved =
+            out.save("empty.eff", QByteArray()) && out.save("one.eff", one.toByteArray()) &&
+            out.save("several.eff", several.toByteArray()) && out.save("cut.eff", cut);
+        return saved;
+    });
 }

@@ -1,5 +1,6 @@
 #include "fuzz/support/SeedDirectory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,16 @@ SeedDirectory::SeedDirectory(int argc, char **argv)
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         m_status = RESULT_FAILURE;
     }
+}
+
+int SeedDirectory::run(int argc, char **argv,
+                       const std::function<bool(const SeedDirectory &)> &seeds)
+{
+    QCoreApplication app(argc, argv);
+    const SeedDirectory out(argc, argv);
+    if (out.status() != RESULT_OK)
+        return out.status();
+    return seeds(out) ? RESULT_OK : RESULT_FAILURE;
 }
 
 bool SeedDirectory::save(const QString &name, const QByteArray &data) const

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The output folder of a seed-corpus maker, from its one argument OUTDIR; made when missing.
 // Problems are printed as one line on standard error.
 class SeedDirectory
@@ -14,6 +16,10 @@ public:
     static const int RESULT_USAGE = 2;
 
     SeedDirectory(int argc, char **argv);
+
+    // The whole of a maker's main(): a Qt application object, the folder from the arguments,
+    // then seeds(), which says whether every seed was saved. Returns the exit code.
+    static int run(int argc, char **argv, const std::function<bool(const SeedDirectory &)> &seeds);
 
     // RESULT_OK, or the exit code for a wrong call or a folder that cannot be made.
     int status() const { return m_status; }

@@ -8,8 +8,6 @@
 #include "fuzz/support/DatagramFrames.h"
 #include "fuzz/support/SeedDirectory.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 struct Seed
@@ -56,64 +54,61 @@ QByteArray be16(quint16 value)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const SeedDirectory out(argc, argv);
-    if (out.status() != SeedDirectory::RESULT_OK)
-        return out.status();
+    return SeedDirectory::run(argc, argv, [](const SeedDirectory &out) {
+        Seed login(0 | 4);
+        login.sessionRequest();
+        login.message(eOpSessionReady, 4);
+        QByteArray credentials(10, '\0');
+        credentials += "tester";
+        credentials += '\0';
+        credentials += "secret";
+        credentials += '\0';
+        TestPayload loginRequest(eOpLogin, 0);
+        loginRequest.appendBytes(credentials);
+        login.add(TestSessionCodec::encode(TestSessionCodec::eApplication, true, login.seq++,
+                                           loginRequest.bytes(), 0, true));
+        login.message(eOpServerListRequest, 4);
+        login.message(eOpPlayGameRequest, 14);
+        login.packet(TestSessionCodec::eAck, be16(3));
 
-    Seed login(0 | 4);
-    login.sessionRequest();
-    login.message(eOpSessionReady, 4);
-    QByteArray credentials(10, '\0');
-    credentials += "tester";
-    credentials += '\0';
-    credentials += "secret";
-    credentials += '\0';
-    TestPayload loginRequest(eOpLogin, 0);
-    loginRequest.appendBytes(credentials);
-    login.add(TestSessionCodec::encode(TestSessionCodec::eApplication, true, login.seq++,
-                                       loginRequest.bytes(), 0, true));
-    login.message(eOpServerListRequest, 4);
-    login.message(eOpPlayGameRequest, 14);
-    login.packet(TestSessionCodec::eAck, be16(3));
+        Seed world(1 | 4 | 16);
+        world.sessionRequest();
+        world.message(eOpSendLoginInfo, 464);
+        world.message(eOpEnterWorld, 72);
+        world.packet(TestSessionCodec::eOutOfOrder, be16(5));
+        world.packet(TestSessionCodec::eSessionDisconnect, QByteArray(4, '\0'));
 
-    Seed world(1 | 4 | 16);
-    world.sessionRequest();
-    world.message(eOpSendLoginInfo, 464);
-    world.message(eOpEnterWorld, 72);
-    world.packet(TestSessionCodec::eOutOfOrder, be16(5));
-    world.packet(TestSessionCodec::eSessionDisconnect, QByteArray(4, '\0'));
+        Seed zone(3 | 4 | 8);
+        zone.sessionRequest();
+        zone.message(eOpZoneEntry, 68);
+        zone.message(eOpReqNewZone, 0);
+        zone.message(eOpReqClientSpawn, 0);
+        zone.message(eOpClientReady, 0);
+        zone.message(eOpClientUpdate, 36);
+        zone.message(eOpChannelMessage, 144);
+        zone.message(eOpRequestClientZoneChange, 24);
+        zone.message(eOpLogout, 0);
+        // Two sequenced sub-packets in one Combined packet.
+        QVector<QByteArray> subs;
+        for (int i = 0; i < 2; i++) {
+            TestPayload payload(eOpSaveOnZoneReq, 8);
+            subs.append(TestSessionCodec::encodeSubPacket(TestSessionCodec::eApplication, true,
+                                                          zone.seq++, payload.bytes()));
+        }
+        zone.packet(TestSessionCodec::eCombined, TestSessionCodec::encodeCombined(subs));
+        // A message in two fragments: the first carries the total length.
+        TestPayload big(eOpChatMessage, 600);
+        QByteArray first;
+        TestSessionCodec::appendBE32(first, quint32(big.bytes().size()));
+        first += big.bytes().left(400);
+        zone.add(TestSessionCodec::encode(TestSessionCodec::eFragment, true, zone.seq++, first, 0,
+                                          true));
+        zone.add(TestSessionCodec::encode(TestSessionCodec::eFragment, true, zone.seq++,
+                                          big.bytes().mid(400), 0, true));
+        zone.packet(TestSessionCodec::eAck, be16(20));
 
-    Seed zone(3 | 4 | 8);
-    zone.sessionRequest();
-    zone.message(eOpZoneEntry, 68);
-    zone.message(eOpReqNewZone, 0);
-    zone.message(eOpReqClientSpawn, 0);
-    zone.message(eOpClientReady, 0);
-    zone.message(eOpClientUpdate, 36);
-    zone.message(eOpChannelMessage, 144);
-    zone.message(eOpRequestClientZoneChange, 24);
-    zone.message(eOpLogout, 0);
-    // Two sequenced sub-packets in one Combined packet.
-    QVector<QByteArray> subs;
-    for (int i = 0; i < 2; i++) {
-        TestPayload payload(eOpSaveOnZoneReq, 8);
-        subs.append(TestSessionCodec::encodeSubPacket(TestSessionCodec::eApplication, true,
-                                                      zone.seq++, payload.bytes()));
-    }
-    zone.packet(TestSessionCodec::eCombined, TestSessionCodec::encodeCombined(subs));
-    // A message in two fragments: the first carries the total length.
-    TestPayload big(eOpChatMessage, 600);
-    QByteArray first;
-    TestSessionCodec::appendBE32(first, quint32(big.bytes().size()));
-    first += big.bytes().left(400);
-    zone.add(
-        TestSessionCodec::encode(TestSessionCodec::eFragment, true, zone.seq++, first, 0, true));
-    zone.add(TestSessionCodec::encode(TestSessionCodec::eFragment, true, zone.seq++,
-                                      big.bytes().mid(400), 0, true));
-    zone.packet(TestSessionCodec::eAck, be16(20));
-
-    const bool saved = out.save("login.bin", login.bytes) && out.save("world.bin", world.bytes) &&
-                       out.save("zone.bin", zone.bytes);
-    return saved ? SeedDirectory::RESULT_OK : SeedDirectory::RESULT_FAILURE;
+        const bool saved = out.save("login.bin", login.bytes) &&
+                           out.save("world.bin", world.bytes) && out.save("zone.bin", zone.bytes);
+        return saved;
+    });
 }

@@ -109,3 +109,22 @@ int SteppedLaunch::serverLogged(const QString &part) const
 {
     return serverLog.filter(part).size();
 }
+
+void SteppedLaunch::actAsUser(Launcher &launcher)
+{
+    switch (launcher.stage()) {
+    case eLaunchEnterLogin:
+        launcher.connectToLoginServer();
+        break;
+    case eLaunchSelectServer:
+        launcher.servers()->setCurrentServerIndex(0);
+        launcher.play();
+        break;
+    case eLaunchSelectCharacter:
+        launcher.characters()->setCurrentIndex(0);
+        launcher.enterWorld();
+        break;
+    default:
+        break;
+    }
+}

@@ -41,6 +41,10 @@ public:
     bool walkToServerSelection();
     bool walkToCharacterSelection();
 
+    // What a user who clicks through does on the page the launcher shows: log in, pick the
+    // first server, pick the first character, from wherever the launcher has walked back to.
+    static void actAsUser(Launcher &launcher);
+
     // How many server log lines contain part.
     int serverLogged(const QString &part) const;
 

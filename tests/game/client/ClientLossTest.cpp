@@ -44,26 +44,6 @@ bool waitsForTheUser(LaunchStage stage)
            stage == eLaunchSelectCharacter;
 }
 
-// What a user does on a page: log in, pick the first server, pick the first character.
-void actAsUser(Launcher &launcher)
-{
-    switch (launcher.stage()) {
-    case eLaunchEnterLogin:
-        launcher.connectToLoginServer();
-        break;
-    case eLaunchSelectServer:
-        launcher.servers()->setCurrentServerIndex(0);
-        launcher.play();
-        break;
-    case eLaunchSelectCharacter:
-        launcher.characters()->setCurrentIndex(0);
-        launcher.enterWorld();
-        break;
-    default:
-        break;
-    }
-}
-
 class ClientLoss : public ::testing::TestWithParam<Damage>
 {};
 
@@ -92,7 +72,7 @@ TEST_P(ClientLoss, EveryRunEndsWhereItShould)
                 landed = true;
                 break;
             }
-            actAsUser(rig.launcher);
+            SteppedLaunch::actAsUser(rig.launcher);
             rig.step();
         }
         if (rig.launcher.stage() == eLaunchEnteredZone)

@@ -32,27 +32,6 @@ bool near(const Position &a, const Position &b)
            std::fabs(a.z - b.z) < POSITION_TOLERANCE;
 }
 
-// What a user does on each page: log in, pick the first server, pick the
-// first character, from wherever the launcher has walked back to.
-void actAsUser(Launcher &launcher)
-{
-    switch (launcher.stage()) {
-    case eLaunchEnterLogin:
-        launcher.connectToLoginServer();
-        break;
-    case eLaunchSelectServer:
-        launcher.servers()->setCurrentServerIndex(0);
-        launcher.play();
-        break;
-    case eLaunchSelectCharacter:
-        launcher.characters()->setCurrentIndex(0);
-        launcher.enterWorld();
-        break;
-    default:
-        break;
-    }
-}
-
 TEST(LauncherLoss, ReachesTheZoneAndDeliversEveryMessageOnceInOrder)
 {
     TestServerConfig config = TestServerConfig::defaults(1);
@@ -73,7 +52,7 @@ TEST(LauncherLoss, ReachesTheZoneAndDeliversEveryMessageOnceInOrder)
 
     int steps = 0;
     for (; steps < MAX_STEPS && rig.launcher.stage() != eLaunchLoadingZone; steps++) {
-        actAsUser(rig.launcher);
+        SteppedLaunch::actAsUser(rig.launcher);
         rig.step();
     }
     ASSERT_EQ(rig.launcher.stage(), eLaunchLoadingZone);

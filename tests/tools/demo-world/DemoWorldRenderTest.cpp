@@ -1,4 +1,3 @@
-#include "GLTestContext.h"
 #include "IsolatedSettings.h"
 
 #include "core/catalogue/SpawnInfo.h"
@@ -6,29 +5,19 @@
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
-#include "game/objects/ZoneObjects.h"
 #include "game/pack/GamePacks.h"
-#include "game/sky/ZoneSky.h"
 #include "game/zone/Zone.h"
-#include "game/zone/ZoneTerrain.h"
-#include "render/RenderContext.h"
-#include "render/RenderProgram.h"
+#include "tests/support/ZoneRenderRig.h"
 #include "tools/demo-world/DemoWorld.h"
 
-#include <GL/glew.h>
-
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -44,30 +33,17 @@ class DemoWorldRenderTest : public testing::Test
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<GLTestContext>();
-        if (!gl->create(WIDTH, HEIGHT))
-            GTEST_SKIP() << "OpenGL tests skipped: " << gl->error().toStdString();
+        QString error;
+        if (!rig.createContext(error))
+            GTEST_SKIP() << "OpenGL tests skipped: " << error.toStdString();
         DemoWorld world(assets.path());
         ASSERT_TRUE(world.write()) << world.error().toStdString();
-        game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-        game->setAssetPath(assets.path());
-        ctx = game->renderContext();
-        ASSERT_TRUE(ctx->init());
-        ctx->setupViewport(WIDTH, HEIGHT);
-        ASSERT_TRUE(game->loadSky(assets.path()));
-        GamePacks *packs = game->packs();
-        packs->loadBuiltinOjects(assets.path());
-        ASSERT_NE(
-            packs->loadCharacters(QDir(assets.path()).filePath("global_chr.s3d"), QString(), true),
-            nullptr);
-        ASSERT_NE(packs->loadObjects(QDir(assets.path()).filePath("gequip.s3d")), nullptr);
+        ASSERT_TRUE(rig.loadGame(assets.path(), error)) << error.toStdString();
+        game = rig.game();
+        ASSERT_NE(game->packs()->loadObjects(QDir(assets.path()).filePath("gequip.s3d")), nullptr);
     }
 
-    void TearDown() override
-    {
-        game.reset();
-        gl.reset();
-    }
+    void TearDown() override { rig.reset(); }
 
     void enter(const char *zoneName)
     {
@@ -122,34 +98,10 @@ protected:
     QImage drawFrames(float heading, float pitch, float distance)
     {
         Zone *zone = game->zone();
-        RenderProgram *staticProgram = ctx->programByID(RenderContext::BasicShader);
-        RenderProgram *actorProgram = ctx->programByID(RenderContext::SkinningUniformShader);
         zone->player()->setHeading(heading);
         zone->camera()->setLookPitch(pitch);
         zone->camera()->setCameraDistance(distance);
-        QElapsedTimer timer;
-        timer.start();
-        int readyFrames = 0;
-        while (readyFrames < 30 && timer.elapsed() < 20000) {
-            game->update();
-            ctx->matrix(RenderContext::Projection) = zone->camera()->frustum().projection();
-            const bool ready =
-                zone->terrain()->upload() & zone->objects()->upload() & game->sky()->upload();
-            if (!ctx->beginFrame(vec4(0, 0, 0, 1)))
-                return QImage();
-            if (ready) {
-                staticProgram->setLightingMode(RenderProgram::NO_LIGHTING);
-                zone->draw(staticProgram, actorProgram);
-                readyFrames++;
-            }
-            ctx->endFrame();
-            glFinish();
-            QThread::yieldCurrentThread();
-        }
-        // What the window shows: the framebuffer's alpha is not composited.
-        QImage image(WIDTH, HEIGHT, QImage::Format_RGBX8888);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        return image.mirrored();
+        return rig.drawFrames(30, 20000);
     }
 
     static int distinctColours(const QImage &image)
@@ -164,9 +116,8 @@ protected:
 
     IsolatedSettings settings;
     QTemporaryDir assets;
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<Game> game;
-    RenderContext *ctx = nullptr;
+    ZoneRenderRig rig{WIDTH, HEIGHT};
+    Game *game = nullptr;
 };
 
 TEST_F(DemoWorldRenderTest, TheValleyDrawsAVariedScene)

@@ -1,4 +1,3 @@
-#include "GLTestContext.h"
 #include "IsolatedSettings.h"
 
 #include "core/catalogue/SpawnInfo.h"
@@ -6,27 +5,15 @@
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
-#include "game/objects/ZoneObjects.h"
-#include "game/pack/GamePacks.h"
-#include "game/sky/ZoneSky.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
-#include "render/RenderContext.h"
-#include "render/RenderProgram.h"
+#include "tests/support/ZoneRenderRig.h"
 #include "tools/stress-world/StressWorld.h"
 
-#include <GL/glew.h>
-
-#include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -57,65 +44,24 @@ class StressWorldRenderTest : public testing::Test
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<GLTestContext>();
-        if (!gl->create(WIDTH, HEIGHT))
-            GTEST_SKIP() << "OpenGL tests skipped: " << gl->error().toStdString();
+        QString error;
+        if (!rig.createContext(error))
+            GTEST_SKIP() << "OpenGL tests skipped: " << error.toStdString();
         StressWorld world(assets.path(), twoBufferSize());
         ASSERT_TRUE(world.write()) << world.error().toStdString();
-        game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-        game->setAssetPath(assets.path());
-        ctx = game->renderContext();
-        ASSERT_TRUE(ctx->init());
-        ctx->setupViewport(WIDTH, HEIGHT);
-        ASSERT_TRUE(game->loadSky(assets.path()));
-        GamePacks *packs = game->packs();
-        packs->loadBuiltinOjects(assets.path());
-        ASSERT_NE(
-            packs->loadCharacters(QDir(assets.path()).filePath("global_chr.s3d"), QString(), true),
-            nullptr);
+        ASSERT_TRUE(rig.loadGame(assets.path(), error)) << error.toStdString();
+        game = rig.game();
     }
 
-    void TearDown() override
-    {
-        game.reset();
-        gl.reset();
-    }
+    void TearDown() override { rig.reset(); }
 
     // Frames as the zone scene draws them until everything is uploaded; the last one.
-    QImage drawFrames()
-    {
-        Zone *zone = game->zone();
-        RenderProgram *staticProgram = ctx->programByID(RenderContext::BasicShader);
-        RenderProgram *actorProgram = ctx->programByID(RenderContext::SkinningUniformShader);
-        QElapsedTimer timer;
-        timer.start();
-        int readyFrames = 0;
-        while (readyFrames < 10 && timer.elapsed() < 30000) {
-            game->update();
-            ctx->matrix(RenderContext::Projection) = zone->camera()->frustum().projection();
-            const bool ready =
-                zone->terrain()->upload() & zone->objects()->upload() & game->sky()->upload();
-            if (!ctx->beginFrame(vec4(0, 0, 0, 1)))
-                return QImage();
-            if (ready) {
-                staticProgram->setLightingMode(RenderProgram::NO_LIGHTING);
-                zone->draw(staticProgram, actorProgram);
-                readyFrames++;
-            }
-            ctx->endFrame();
-            glFinish();
-            QThread::yieldCurrentThread();
-        }
-        QImage image(WIDTH, HEIGHT, QImage::Format_RGBX8888);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        return image.mirrored();
-    }
+    QImage drawFrames() { return rig.drawFrames(10, 30000); }
 
     IsolatedSettings settings;
     QTemporaryDir assets;
-    std::unique_ptr<GLTestContext> gl;
-    std::unique_ptr<Game> game;
-    RenderContext *ctx = nullptr;
+    ZoneRenderRig rig{WIDTH, HEIGHT};
+    Game *game = nullptr;
 };
 
 // Standing near the last rows of regions, which lie in the last terrain buffer, the ground

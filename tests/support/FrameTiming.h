@@ -1,5 +1,5 @@
-#ifndef TARVANE_BENCH_SUPPORT_FRAMETIMING_H
-#define TARVANE_BENCH_SUPPORT_FRAMETIMING_H
+#ifndef TARVANE_TESTS_SUPPORT_FRAMETIMING_H
+#define TARVANE_TESTS_SUPPORT_FRAMETIMING_H
 
 // Clocks and a paint counter for the benchmarks that time whole frames of a window.
 
