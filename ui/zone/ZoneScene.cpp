@@ -31,11 +31,14 @@
 
 namespace {
 
-// The player's heading counts whole turns; the readout shows where it points, 0 to 360.
-float headingInCircle(float heading)
+// The player's heading counts whole turns; the readout shows where it points, from 0 up to
+// but not including 360. It is rounded to the readout's hundredths first, so that a heading
+// a hair below a whole turn reads 0.00, not 360.00.
+double headingInCircle(float heading)
 {
-    const float wrapped = std::fmod(heading, 360.0f);
-    return wrapped < 0.0f ? wrapped + 360.0f : wrapped;
+    const double rounded = std::round(double(heading) * 100.0) / 100.0;
+    const double wrapped = std::fmod(rounded, 360.0) + 0.0;
+    return wrapped < 0.0 ? wrapped + 360.0 : wrapped;
 }
 
 // Equipment slot of the local player's starting outfit.
@@ -254,7 +257,7 @@ void ZoneScene::buildLocText()
                      .arg(double(loc.x), 0, 'f', 2)
                      .arg(double(loc.y), 0, 'f', 2)
                      .arg(double(loc.z), 0, 'f', 2)
-                     .arg(double(headingInCircle(m_player->heading())), 0, 'f', 2));
+                     .arg(headingInCircle(m_player->heading()), 0, 'f', 2));
     const unsigned region = m_zone->terrain()->currentRegionID();
     if (region != 0)
         lines.append(QString("Current region: %1").arg(region));

@@ -230,8 +230,8 @@ TEST_F(ZoneSceneTest, TheHeadingReadoutStaysWithinACircle)
     {
         float heading;
         const char *shown;
-    } cases[] = {
-        {-1980.0f, "@ 180.00"}, {-90.0f, "@ 270.00"}, {720.0f, "@ 0.00"}, {725.5f, "@ 5.50"}};
+    } cases[] = {{-1980.0f, "@ 180.00"}, {-90.0f, "@ 270.00"}, {720.0f, "@ 0.00"},
+                 {725.5f, "@ 5.50"},     {719.999f, "@ 0.00"}, {-0.001f, "@ 0.00"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.heading);
         player()->move(ZoneAssets::zone(0).safePosition, c.heading);
