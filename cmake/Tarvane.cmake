@@ -13,6 +13,11 @@ if(TARVANE_FUZZ)
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 elseif(TARVANE_SANITIZE)
+    # This build only runs the tests: line tables are enough for its reports, and -O1, the
+    # level the sanitizers are made for, compiles in little more than half the time.
+    foreach(lang C CXX)
+        set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+    endforeach()
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
