@@ -12,6 +12,7 @@
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
+#include "tests/support/VecNear.h"
 #include "tools/assetkit/TextureWriter.h"
 #include "tools/assetkit/ZoneArchiveWriter.h"
 #include "tools/demo-world/DemoWorld.h"
@@ -24,18 +25,6 @@
 #include <set>
 
 namespace {
-
-testing::AssertionResult near(const vec3 &actual, const vec3 &expected)
-{
-    const float tolerance = 1e-3f;
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
-           << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
 
 vec3 vecOf(const std::vector<double> &v)
 {
@@ -112,9 +101,9 @@ TEST_F(ZoneExportTest, ValleyRoundTripMatchesTheLoadedZone)
     ASSERT_EQ(positions.size(), size_t(def->vertices.size()) * 3);
     for (int i : {0, def->vertices.size() - 1}) {
         const vec3 expected = GltfFrame::position(def->vertices[i] + def->center);
-        EXPECT_TRUE(near(vec3(positions[size_t(i) * 3], positions[size_t(i) * 3 + 1],
-                              positions[size_t(i) * 3 + 2]),
-                         expected));
+        EXPECT_TRUE(vecNear(vec3(positions[size_t(i) * 3], positions[size_t(i) * 3 + 1],
+                                 positions[size_t(i) * 3 + 2]),
+                            expected));
     }
 
     // Objects: each in its place, the instances of a model on one set of positions.
@@ -122,8 +111,8 @@ TEST_F(ZoneExportTest, ValleyRoundTripMatchesTheLoadedZone)
     std::set<int> meshes;
     for (int i = 0; i < objects.size(); i++) {
         const tinygltf::Node &node = model.nodes[size_t(objectsNode->children[size_t(i)])];
-        EXPECT_TRUE(near(vecOf(node.translation), GltfFrame::position(objects[i]->location())));
-        EXPECT_TRUE(near(vecOf(node.scale), GltfFrame::scale(objects[i]->scale())));
+        EXPECT_TRUE(vecNear(vecOf(node.translation), GltfFrame::position(objects[i]->location())));
+        EXPECT_TRUE(vecNear(vecOf(node.scale), GltfFrame::scale(objects[i]->scale())));
         ASSERT_GE(node.mesh, 0);
         meshes.insert(node.mesh);
         const tinygltf::Mesh &mesh = model.meshes[size_t(node.mesh)];
@@ -139,7 +128,7 @@ TEST_F(ZoneExportTest, ValleyRoundTripMatchesTheLoadedZone)
     for (int i = 0; i < zone->lights().size(); i++) {
         const LightParams &params = zone->lights()[i]->params();
         const tinygltf::Node &node = model.nodes[size_t(lightsNode->children[size_t(i)])];
-        EXPECT_TRUE(near(vecOf(node.translation), GltfFrame::position(params.bounds.pos)));
+        EXPECT_TRUE(vecNear(vecOf(node.translation), GltfFrame::position(params.bounds.pos)));
         const int light = node.extensions.at("KHR_lights_punctual").Get("light").Get<int>();
         EXPECT_EQ(model.lights[size_t(light)].type, "point");
         EXPECT_NEAR(model.lights[size_t(light)].range, params.bounds.radius, 1e-4);

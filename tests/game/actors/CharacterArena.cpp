@@ -203,14 +203,3 @@ testing::AssertionResult near(float actual, float expected, float tolerance)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << actual << ", expected " << expected;
 }
-
-testing::AssertionResult vecNear(const vec3 &actual, const vec3 &expected, float tolerance)
-{
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
-           << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}

@@ -3,6 +3,7 @@
 
 #include "core/catalogue/SpawnInfo.h"
 #include "core/math/Vectors.h"
+#include "tests/support/VecNear.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,5 @@ SpawnInfo spawn(unsigned spawnID, unsigned spawnType, const vec3 &position);
 } // namespace CharacterArena
 
 testing::AssertionResult near(float actual, float expected, float tolerance = 1e-3f);
-testing::AssertionResult vecNear(const vec3 &actual, const vec3 &expected, float tolerance = 1e-3f);
 
 #endif
