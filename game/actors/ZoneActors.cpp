@@ -193,14 +193,17 @@ void ZoneActors::draw(RenderProgram *program)
     }
 }
 
+bool ZoneActors::drawsPlayer() const
+{
+    const Game *g = game();
+    return g && m_zone->camera()->cameraDistance() > g->minDistanceToShowCharacter();
+}
+
 void ZoneActors::drawPlayer(RenderProgram *program)
 {
     Game *g = game();
     RenderContext *ctx = g ? g->renderContext() : nullptr;
-    if (!m_player || !ctx || !ctx->isValid())
-        return;
-    // First-person view: the player sees through its own model.
-    if (m_zone->camera()->cameraDistance() <= g->minDistanceToShowCharacter())
+    if (!m_player || !ctx || !ctx->isValid() || !drawsPlayer())
         return;
     m_player->draw(ctx, program);
     MeshData *capsule = g->packs()->capsule();

@@ -62,6 +62,8 @@ public:
     void updateVisible(const GameUpdate &update);
     void draw(RenderProgram *program);
     void drawPlayer(RenderProgram *program);
+    // False in first person, where the player sees through its own model.
+    bool drawsPlayer() const;
 
 private:
     Game *game() const;

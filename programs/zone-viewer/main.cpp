@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     ZoneViewerStart start(&window, options);
     QObject::connect(&start, &ZoneViewerStart::finished, [](int code, const QString &message) {
         if (!message.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(message));
+            std::fprintf(stderr, "%s: %s\n", ZoneViewerOptions::PROGRAM, qPrintable(message));
         QCoreApplication::exit(code);
     });
     start.start();

@@ -2,6 +2,7 @@
 
 #include "ui/scene/SceneViewport.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTimer>
 
@@ -19,6 +20,22 @@ ViewportScreenshot::ViewportScreenshot(SceneViewport *viewport, const QString &f
 {
     m_timer->setInterval(POLL_MS);
     connect(m_timer, &QTimer::timeout, this, &ViewportScreenshot::poll);
+}
+
+QString ViewportScreenshot::writeProblem(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("'%1' is a directory, not a file").arg(file);
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("cannot write '%1': it is read-only").arg(file);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("cannot write '%1': no folder '%2'").arg(file, folder.filePath());
+    if (!folder.isWritable())
+        return QStringLiteral("cannot write '%1': the folder '%2' is read-only")
+            .arg(file, folder.filePath());
+    return QString();
 }
 
 void ViewportScreenshot::start()

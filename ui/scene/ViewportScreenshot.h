@@ -26,6 +26,9 @@ public:
                        std::function<QString()> pending, int timeoutMs = DEFAULT_TIMEOUT_MS,
                        QObject *parent = nullptr);
 
+    // Why the file cannot be written, found before anything is loaded; empty when it can.
+    static QString writeProblem(const QString &file);
+
     void start();
     // Ends the wait at once, for a failure found elsewhere (a zone that does not load).
     void fail(const QString &problem);

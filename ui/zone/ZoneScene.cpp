@@ -419,7 +419,11 @@ void ZoneScene::drawFrame()
         m_zone->draw(m_staticProgram, m_actorProgram);
         m_pending.clear();
         if (m_game->hasFlag(ShowCharacters)) {
-            for (const CharacterActor *actor : m_zone->actors()->visibleActors()) {
+            const ZoneActors *actors = m_zone->actors();
+            for (const CharacterActor *actor : actors->visibleActors()) {
+                // In first person the frame has no player model to wait for.
+                if (actor == m_player && !actors->drawsPlayer())
+                    continue;
                 const CharacterModel *model = actor->model();
                 if (model && model->state() != Uploaded) {
                     m_pending = QString("the model of %1").arg(actor->name());
@@ -501,6 +505,7 @@ void ZoneScene::keyReleaseEvent(QKeyEvent *e)
         if (inZone)
             m_player->setMovementSideways(0);
         break;
+    case Qt::Key_Space:
     case Qt::Key_E:
         if (inZone)
             m_player->jump();
@@ -508,7 +513,8 @@ void ZoneScene::keyReleaseEvent(QKeyEvent *e)
     case Qt::Key_G:
         m_game->toggleFlag(PlayerGravity);
         break;
-    case Qt::Key_Space:
+    // A debug key, out of the way of play: a frozen frustum hides what is behind the player.
+    case Qt::Key_F9:
         if (m_game->hasFlag(FrustumIsFrozen))
             m_game->unFreezeFrustum();
         else

@@ -29,12 +29,17 @@ void ZoneViewerStart::start()
             m_window->viewport(), m_options.screenshot, [scene] { return scene->pendingContent(); },
             ViewportScreenshot::DEFAULT_TIMEOUT_MS, this);
         connect(m_screenshot, &ViewportScreenshot::finished, this, &ZoneViewerStart::finished);
-        if (m_options.zone.isEmpty())
-            m_screenshot->fail("--screenshot needs --zone");
+        // A screenshot run asks nothing, and refuses before it loads anything.
+        QString problem = ViewportScreenshot::writeProblem(m_options.screenshot);
+        if (problem.isEmpty() && m_options.zone.isEmpty())
+            problem = "--screenshot needs --zone";
+        if (problem.isEmpty() && game->assetPath().isEmpty())
+            problem = "no asset directory; give one with --assets";
+        if (!problem.isEmpty()) {
+            m_screenshot->fail(problem);
+            return;
+        }
     }
-    // A screenshot run asks nothing: without an asset directory there is nothing to show.
-    if (m_screenshot && game->assetPath().isEmpty())
-        m_screenshot->fail("no asset directory; give one with --assets");
     loadSharedAssets();
 
     if (m_options.size.isValid())

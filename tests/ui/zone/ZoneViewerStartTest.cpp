@@ -101,6 +101,36 @@ protected:
 QTemporaryDir *ZoneViewerStartTest::s_assets = nullptr;
 bool ZoneViewerStartTest::s_written = false;
 
+// First person draws no player model, so nothing waits for one; behind the player it is
+// drawn and waited for. Every zone of the demo world, both ways.
+TEST_F(ZoneViewerStartTest, ScreenshotOfEveryDemoZoneInBothViews)
+{
+    for (const char *zone : {DemoWorld::VALLEY, DemoWorld::CAVE}) {
+        for (const bool third : {false, true}) {
+            SCOPED_TRACE(std::string(zone) + (third ? " behind the player" : " first person"));
+            TearDown();
+            SetUp();
+            m_exitCode = -1;
+            const QString file = m_out.filePath(QString("%1-%2.png").arg(zone).arg(third));
+            QStringList arguments = {"--assets", s_assets->path(), "--zone",       zone,
+                                     "--size",   "320x240",        "--screenshot", file};
+            if (third)
+                arguments.append("--third-person");
+            QElapsedTimer took;
+            took.start();
+            ASSERT_TRUE(start(arguments));
+            ASSERT_TRUE(waitForFinish());
+            ASSERT_EQ(m_exitCode, 0) << m_message.toStdString();
+            EXPECT_LT(took.elapsed(), ViewportScreenshot::DEFAULT_TIMEOUT_MS / 4);
+            const QImage image(file);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_GT(coarseColourCount(image), 5);
+            EXPECT_EQ(m_game->zone()->camera()->cameraDistance(),
+                      third ? ZoneScene::THIRD_PERSON_DISTANCE : 0.0f);
+        }
+    }
+}
+
 TEST_F(ZoneViewerStartTest, ScreenshotOfTheValleyFromBehindThePlayer)
 {
     const QString file = m_out.filePath("valley.png");
@@ -149,6 +179,7 @@ TEST_F(ZoneViewerStartTest, ScreenshotFailuresNameTheCulprit)
         {{"--assets", s_assets->path()}, "--zone"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
         TearDown();
         SetUp();
         m_exitCode = -1;
@@ -158,6 +189,35 @@ TEST_F(ZoneViewerStartTest, ScreenshotFailuresNameTheCulprit)
         EXPECT_FALSE(m_message.contains('\n'));
         EXPECT_TRUE(m_message.contains(c.named)) << m_message.toStdString();
         EXPECT_FALSE(QFile::exists(m_out.filePath("x.png")));
+    }
+}
+
+// A picture that cannot be written is refused at once, before anything is loaded.
+TEST_F(ZoneViewerStartTest, AnUnwritableScreenshotIsRefusedBeforeLoading)
+{
+    const struct
+    {
+        QString file;
+        const char *named;
+    } cases[] = {
+        {m_out.filePath("no-such-folder/x.png"), "no folder"},
+        {m_out.path(), "is a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        TearDown();
+        SetUp();
+        m_exitCode = -1;
+        ASSERT_TRUE(start(
+            {"--assets", s_assets->path(), "--zone", DemoWorld::VALLEY, "--screenshot", c.file}));
+        EXPECT_FALSE(m_window->isVisible());
+        ASSERT_TRUE(waitForFinish());
+        EXPECT_EQ(m_exitCode, 1);
+        EXPECT_FALSE(m_message.contains('\n'));
+        EXPECT_TRUE(m_message.contains(c.named)) << m_message.toStdString();
+        EXPECT_TRUE(m_message.contains(c.file)) << m_message.toStdString();
+        EXPECT_FALSE(m_game->zone()->isLoaded());
+        EXPECT_FALSE(m_window->isVisible());
     }
 }
 
