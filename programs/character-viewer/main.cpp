@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     CharacterViewerStart start(&window, options);
     QObject::connect(&start, &CharacterViewerStart::finished, [](int code, const QString &message) {
         if (!message.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(message));
+            std::fprintf(stderr, "%s: %s\n", CharacterViewerOptions::PROGRAM, qPrintable(message));
         QCoreApplication::exit(code);
     });
     start.start();

@@ -544,3 +544,51 @@ TEST_F(CharacterViewerWindowTest, StartsOnTheFirstModelIdlingAndWhollyInView)
     EXPECT_GT(countPixels(image, inner, true, red), 100);
     EXPECT_EQ(countPixels(image, inner, false, red), 0);
 }
+
+// What the command line asks of the archive and the archive lacks ends the program with 1
+// and one line naming the option, also without a screenshot.
+TEST_F(CharacterViewerWindowTest, AModelSkinOrAnimationTheArchiveLacksEndsTheProgram)
+{
+    archive("global_chr", {character("HUM", true, true, {"L01", "P01"})});
+    SHOW_OR_SKIP();
+    const struct
+    {
+        QStringList arguments;
+        // Empty: the start goes on.
+        const char *named;
+    } cases[] = {
+        {{"--skin", "99"}, "--skin: the model HUM has no skin 99 (it has 0, 1)"},
+        {{"--model", "ELF"}, "--model: no model 'ELF'"},
+        {{"--animation", "X99"}, "--animation: the model HUM has no animation 'X99'"},
+        {{"--skin", "1", "--animation", "L01"}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        CharacterViewerOptions options;
+        CommandLine line(CharacterViewerOptions::PROGRAM, "test");
+        ASSERT_TRUE(
+            options.parse(QStringList(CharacterViewerOptions::PROGRAM) + c.arguments, line));
+        CharacterViewerStart start(m_window.get(), options);
+        int code = -1;
+        QString message;
+        QObject::connect(&start, &CharacterViewerStart::finished, [&](int e, const QString &m) {
+            code = e;
+            message = m;
+        });
+        start.start();
+        if (*c.named) {
+            ASSERT_TRUE(processEventsUntil([&] { return code >= 0; }));
+            EXPECT_EQ(code, 1);
+            EXPECT_TRUE(message.startsWith(c.named)) << message.toStdString();
+            EXPECT_FALSE(message.contains('\n'));
+        } else {
+            ASSERT_TRUE(processEventsUntil([&] {
+                m_window->viewport()->repaint();
+                return start.pendingContent().isEmpty();
+            }));
+            EXPECT_EQ(code, -1);
+            EXPECT_EQ(actor()->skinID(), 1u);
+            EXPECT_EQ(scene()->selectedAnimName(), QString("L01"));
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "game/core/Game.h"
 #include "game/model/AssetLoadState.h"
 #include "game/model/CharacterModel.h"
+#include "game/model/WLDModelSkin.h"
 #include "ui/character/CharacterScene.h"
 #include "ui/character/CharacterViewerWindow.h"
 #include "ui/scene/SceneViewport.h"
@@ -35,10 +36,15 @@ void CharacterViewerStart::start()
             m_window->viewport(), m_options.screenshot, [this] { return pendingContent(); },
             ViewportScreenshot::DEFAULT_TIMEOUT_MS, this);
         connect(m_screenshot, &ViewportScreenshot::finished, this, &CharacterViewerStart::finished);
-        if (m_options.archive.isEmpty())
-            m_screenshot->fail(QString("no archive; give one with --archive or an asset "
-                                       "directory holding %1 with --assets")
-                                   .arg(CharacterViewerOptions::DEFAULT_ARCHIVE));
+        QString problem = ViewportScreenshot::writeProblem(m_options.screenshot);
+        if (problem.isEmpty() && m_options.archive.isEmpty())
+            problem = QString("no archive; give one with --archive or an asset directory "
+                              "holding %1 with --assets")
+                          .arg(CharacterViewerOptions::DEFAULT_ARCHIVE);
+        if (!problem.isEmpty()) {
+            m_screenshot->fail(problem);
+            return;
+        }
     }
     if (m_options.size.isValid())
         m_window->resize(m_options.size);
@@ -62,8 +68,7 @@ void CharacterViewerStart::openArchive()
         return;
     m_opened = true;
     if (!m_window->loadCharacters(m_options.archive)) {
-        if (m_screenshot)
-            m_screenshot->fail(QString("no character models in '%1'").arg(m_options.archive));
+        refuse(QString("no character models in '%1'").arg(m_options.archive));
         return;
     }
     CharacterScene *scene = m_window->scene();
@@ -76,22 +81,38 @@ void CharacterViewerStart::openArchive()
                 index = i;
         }
         if (index < 0) {
-            if (m_screenshot)
-                m_screenshot->fail(
-                    QString("no model '%1' in '%2'").arg(m_options.model, m_options.archive));
+            refuse(
+                QString("--model: no model '%1' in '%2'").arg(m_options.model, m_options.archive));
             return;
         }
     }
     m_window->loadActor(index);
-    if (m_options.skin >= 0)
-        scene->setSelectedSkinID(m_options.skin);
-    // The idle animation of the command line's default falls back to what the model has.
     CharacterModel *model = scene->actor()->model();
+    if (m_options.skin >= 0) {
+        QStringList skins;
+        bool found = false;
+        for (const WLDModelSkin *skin : model ? model->skins() : QVector<WLDModelSkin *>()) {
+            if (!skin)
+                continue;
+            skins.append(QString::number(skin->id()));
+            found = found || int(skin->id()) == m_options.skin;
+        }
+        if (!found) {
+            refuse(QString("--skin: the model %1 has no skin %2 (it has %3)")
+                       .arg(actors[index].name)
+                       .arg(m_options.skin)
+                       .arg(skins.isEmpty() ? QString("none") : skins.join(", ")));
+            return;
+        }
+        scene->setSelectedSkinID(m_options.skin);
+    }
+    // The idle animation of the command line's default falls back to what the model has.
     Skeleton *skeleton = model ? model->skeleton() : nullptr;
     QString animation = m_options.animation;
     if (skeleton && !skeleton->animations().contains(animation)) {
-        if (animation != CharacterViewerOptions::IDLE_ANIMATION && m_screenshot) {
-            m_screenshot->fail(QString("the model has no animation '%1'").arg(animation));
+        if (animation != CharacterViewerOptions::IDLE_ANIMATION) {
+            refuse(QString("--animation: the model %1 has no animation '%2'")
+                       .arg(actors[index].name, animation));
             return;
         }
         animation =
@@ -100,6 +121,14 @@ void CharacterViewerStart::openArchive()
     if (!animation.isEmpty())
         m_window->loadAnimation(animation);
     scene->frameModel();
+}
+
+void CharacterViewerStart::refuse(const QString &problem)
+{
+    if (m_screenshot)
+        m_screenshot->fail(problem);
+    else
+        emit finished(1, problem);
 }
 
 QString CharacterViewerStart::pendingContent() const

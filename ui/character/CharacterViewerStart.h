@@ -24,13 +24,17 @@ public:
     QString pendingContent() const;
 
 signals:
-    // Only with --screenshot: the program is done, with this exit code and message.
+    // The program is done, with this exit code and message: after a screenshot, or when the
+    // archive lacks what the command line asks for.
     void finished(int exitCode, const QString &message);
 
 private slots:
     void openArchive();
 
 private:
+    // A value of the command line the archive cannot serve ends the program.
+    void refuse(const QString &problem);
+
     CharacterViewerWindow *m_window;
     CharacterViewerOptions m_options;
     ViewportScreenshot *m_screenshot = nullptr;
