@@ -103,7 +103,7 @@ TEST(CommandLineOptionsTest, BadCommandLinesNameTheirFault)
         {CharacterViewerOptions::PROGRAM, {"--skin", "-1"}, "--skin"},
         {CharacterViewerOptions::PROGRAM, {"--archive", "/no/such.s3d"}, "/no/such.s3d"},
         {LauncherOptions::PROGRAM, {"--port", "70000"}, "--port"},
-        {LauncherOptions::PROGRAM, {"--host", "example.org"}, "numeric"},
+        {LauncherOptions::PROGRAM, {"--host", "no host!"}, "neither a host name nor an address"},
         {LauncherOptions::PROGRAM, {"--password", "secret"}, "password"},
     };
     for (const auto &c : cases) {

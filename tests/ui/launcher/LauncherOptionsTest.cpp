@@ -25,11 +25,13 @@ TEST(LauncherOptionsTest, FillTheLoginPageAndServeTheRunsAssetDirectory)
     CommandLine line(LauncherOptions::PROGRAM, "test");
     LauncherOptions options;
     ASSERT_TRUE(options.parse({LauncherOptions::PROGRAM, "--assets", assets.path(), "--host",
-                               "127.0.0.1", "--port", "6000", "--user", "tester"},
+                               "localhost", "--port", "6000", "--user", "tester"},
                               line));
-    options.apply(rig.game.get(), &window);
+    options.useAssets(rig.game.get());
+    options.apply(&window);
 
     LoginWidget *login = window.loginPage();
+    // A host name reaches the login page as its address.
     EXPECT_EQ(login->hostEdit()->text(), QString("127.0.0.1"));
     EXPECT_EQ(login->portEdit()->text(), QString("6000"));
     EXPECT_EQ(login->userEdit()->text(), QString("tester"));
