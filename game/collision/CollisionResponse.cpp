@@ -20,8 +20,11 @@ void CollisionResponse::add(const CollisionContact &contact)
         return;
     const vec3 push = vec3() - contact.normal;
     if (isGround(push)) {
-        m_correction = m_correction + push * contact.penetration;
-        m_groundLift += push.z * contact.penetration;
+        // Straight up, by as much as separates it from the surface: a push along a slope's
+        // normal would carry a character standing still downhill, a little every step.
+        const float lift = contact.penetration / push.z;
+        m_correction.z += lift;
+        m_groundLift += lift;
         return;
     }
     // A wall: moved out sideways by as much as separates it, never lifted. A push that is

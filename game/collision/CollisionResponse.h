@@ -5,8 +5,9 @@
 #include "game/collision/CollisionContact.h"
 
 // Sums the pushes that separate a character from the terrain it touches. Only a surface
-// within MAX_GROUND_ANGLE of up is ground and may lift the character; steeper ones (walls)
-// push it sideways only, so they cannot be climbed.
+// within MAX_GROUND_ANGLE of up is ground and lifts the character, straight up, so that it
+// stands still on a slope; steeper ones (walls) push it sideways only, so they cannot be
+// climbed.
 class CollisionResponse
 {
 public:

@@ -9,6 +9,7 @@
 namespace {
 
 using CharacterArena::CAPSULE_HEIGHT;
+using CharacterArena::RAMP_TOP;
 
 const float REST = CAPSULE_HEIGHT * 0.5f;
 const vec3 SAFE(5.0f, 15.0f, 3.0f);
@@ -68,6 +69,33 @@ TEST_F(SlopeMovementTest, ASteepFaceCannotBeClimbedButARampCan)
             EXPECT_LT(position.x, 10.5f);
             EXPECT_LT(highest, REST + 0.3f) << "pressed against the face, never lifted by it";
         }
+    }
+}
+
+// No key pressed: on level ground and on a ramp well within the ground angle the player
+// lands and then stays where it is, where it once crept downhill every step.
+TEST_F(SlopeMovementTest, APlayerStandsStillOnGroundItCanWalkOn)
+{
+    struct Case
+    {
+        const char *name;
+        vec3 drop;
+    };
+    const float rampAt15 = 5.0f * RAMP_TOP.z / (RAMP_TOP.x - 10.0f);
+    const Case cases[] = {{"floor", vec3(5, 15, REST + 0.5f)},
+                          {"ramp of 22 degrees", vec3(15, 15, rampAt15 + REST + 0.5f)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        enterPlayer(c.drop);
+        runZone(120);
+        ASSERT_TRUE(near(player->fallVelocity().z, 0.0f)) << "still falling";
+        const vec3 landed = player->currentState().position;
+        EXPECT_LT(landed.z, c.drop.z) << "it should have landed below the drop";
+        runZone(10 * Game::MOVEMENT_TICKS_PER_SEC);
+        const vec3 &now = player->currentState().position;
+        EXPECT_TRUE(near(now.x, landed.x, 0.01f)) << landed.x << " to " << now.x;
+        EXPECT_TRUE(near(now.y, landed.y, 0.01f)) << landed.y << " to " << now.y;
+        EXPECT_TRUE(near(now.z, landed.z, 0.01f)) << landed.z << " to " << now.z;
     }
 }
 

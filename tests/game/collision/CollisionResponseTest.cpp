@@ -29,11 +29,10 @@ TEST(CollisionResponseTest, OnlySurfacesNearLevelLiftTheCharacter)
     const float c45 = std::cos(45.0f * PI / 180.0f);
     const float s60 = std::sin(60.0f * PI / 180.0f);
     const Case cases[] = {
+        // Ground lifts straight up, by as much as separates it along the push.
         {0.0f, true, {0.0f, 0.0f, 0.5f}},
-        {45.0f, true, {-0.5f * c45, 0.0f, 0.5f * c45}},
-        {49.5f,
-         true,
-         {-0.5f * std::sin(49.5f * PI / 180.0f), 0.0f, 0.5f * std::cos(49.5f * PI / 180.0f)}},
+        {45.0f, true, {0.0f, 0.0f, 0.5f / c45}},
+        {49.5f, true, {0.0f, 0.0f, 0.5f / std::cos(49.5f * PI / 180.0f)}},
         // Steeper: moved out sideways only, by as much as separates it along the push.
         {50.5f, false, {-0.5f / std::sin(50.5f * PI / 180.0f), 0.0f, 0.0f}},
         {60.0f, false, {-0.5f / s60, 0.0f, 0.0f}},
