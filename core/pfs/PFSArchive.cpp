@@ -137,7 +137,7 @@ void PFSArchive::openArchive(QString path)
         magic[0] = 0;
     }
     if (magic[0] != 'P' || magic[1] != 'F' || magic[2] != 'S' || magic[3] != ' ') {
-        std::fprintf(stderr, "The file '%s' is not a PFS archive", path.toLatin1().constData());
+        std::fprintf(stderr, "The file '%s' is not a PFS archive\n", path.toLatin1().constData());
         close();
         return;
     }
@@ -145,7 +145,8 @@ void PFSArchive::openArchive(QString path)
     PFSEntry nameListEntry = {0, 0, 0};
     QList<PFSEntry> fileEntries;
     if (!m_file->seek(directoryOffset) || !readEntries(&nameListEntry, &fileEntries)) {
-        std::fprintf(stderr, "Could not read entries");
+        std::fprintf(stderr, "The archive '%s': could not read entries\n",
+                     path.toLatin1().constData());
         close();
         return;
     }
@@ -153,7 +154,8 @@ void PFSArchive::openArchive(QString path)
     const QByteArray nameList = unpackFileEntry(nameListEntry);
     StreamReader nameReader(nameList.constData(), unsigned(nameList.size()));
     if (!unpackFileList(nameReader, &m_files)) {
-        std::fprintf(stderr, "Could not read file name list");
+        std::fprintf(stderr, "The archive '%s': could not read the file name list\n",
+                     path.toLatin1().constData());
         close();
         return;
     }
@@ -168,7 +170,7 @@ void PFSArchive::openArchive(QString path)
     if (!m_unbacked.isEmpty()) {
         std::fprintf(stderr,
                      "The archive '%s' claims more than its size can hold; %d of its files are "
-                     "not unpacked",
+                     "not unpacked\n",
                      path.toLatin1().constData(), int(m_unbacked.size()));
     }
 }

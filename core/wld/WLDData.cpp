@@ -88,12 +88,12 @@ WLDData *WLDData::fromMemory(const char *data, quint32 size)
     WLDReader reader(data, size, wld);
     quint32 header[7];
     if (!reader.unpackStruct("IIIIIII", header)) {
-        std::fputs("Incomplete header", stderr);
+        std::fputs("Incomplete header\n", stderr);
         delete wld;
         return nullptr;
     }
     if (!reader.readEncodedData(header[5], &wld->m_strings)) {
-        std::fputs("Incomplete string table", stderr);
+        std::fputs("Incomplete string table\n", stderr);
         delete wld;
         return nullptr;
     }

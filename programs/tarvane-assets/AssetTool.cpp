@@ -99,6 +99,24 @@ QString withDetail(const QString &problem, const QString &detail)
     return detail.isEmpty() ? problem : problem + QLatin1String(": ") + detail;
 }
 
+// What stands at a path where a file of this kind was expected.
+QString missingFile(const QString &path, const QString &kind)
+{
+    if (QFileInfo(path).isDir())
+        return quoted(path) + QLatin1String(" is a directory, not ") + kind;
+    return QStringLiteral("no such file ") + quoted(path);
+}
+
+// By its magic, whatever its name.
+bool isArchive(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(8);
+    return header.size() == 8 && header.mid(4) == QByteArrayLiteral("PFS ");
+}
+
 } // namespace
 
 AssetTool::AssetTool(QIODevice *out, QIODevice *err) : m_out(out), m_err(err) {}
@@ -290,7 +308,7 @@ int AssetTool::help()
 PFSArchive *AssetTool::openArchive(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
-        fail(QStringLiteral("no such file ") + quoted(path));
+        fail(missingFile(path, QStringLiteral("an archive")));
         return nullptr;
     }
     StderrCapture capture;
@@ -305,6 +323,13 @@ PFSArchive *AssetTool::openArchive(const QString &path)
 
 WLDData *AssetTool::loadWld(const QString &source)
 {
+    if (QFileInfo(source).isFile() && isArchive(source)) {
+        fail(quoted(source) +
+             QLatin1String(" is an archive: wld needs ARCHIVE:NAME, with a name "
+                           "that 'tarvane-assets list ") +
+             source + QLatin1String("' shows"));
+        return nullptr;
+    }
     if (QFileInfo(source).isFile()) {
         StderrCapture capture;
         WLDData *data = WLDData::fromFile(source);
@@ -317,7 +342,7 @@ WLDData *AssetTool::loadWld(const QString &source)
     }
     const int colon = source.lastIndexOf(QLatin1Char(':'));
     if (colon < 0) {
-        fail(QStringLiteral("no such file ") + quoted(source));
+        fail(missingFile(source, QStringLiteral("a world file")));
         return nullptr;
     }
     const QString archivePath = source.left(colon);

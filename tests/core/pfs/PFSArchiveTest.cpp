@@ -276,8 +276,8 @@ TEST_F(PFSArchiveTest, MissingFileFailsSilently)
 TEST_F(PFSArchiveTest, DamagedDirectoriesAndNameListsFailToOpen)
 {
     const std::string notPfs = "not a PFS archive";
-    const std::string entries = "Could not read entries";
-    const std::string names = "Could not read file name list";
+    const std::string entries = "could not read entries";
+    const std::string names = "could not read the file name list";
     using Configure = std::function<void(PfsWriter &)>;
     using Damage = std::function<void(QByteArray &)>;
     const Configure asIs = [](PfsWriter &) {};
@@ -345,8 +345,11 @@ TEST_F(PFSArchiveTest, DamagedDirectoriesAndNameListsFailToOpen)
         PFSArchive archive(path);
         const std::string printed = testing::internal::GetCapturedStderr();
         std::string expected = c.message;
+        // Each message names the file and ends its line.
         if (expected == notPfs) {
-            expected = "The file '" + path.toStdString() + "' is not a PFS archive";
+            expected = "The file '" + path.toStdString() + "' is not a PFS archive\n";
+        } else {
+            expected = "The archive '" + path.toStdString() + "': " + expected + "\n";
         }
         EXPECT_EQ(printed, expected);
         EXPECT_FALSE(archive.isOpen());

@@ -41,12 +41,12 @@ TEST(WLDCorruptionTest, HeaderAndStringTableFailures)
         QByteArray bytes;
         const char *message;
     } cases[] = {
-        {"empty", QByteArray(), "Incomplete header"},
-        {"one byte", QByteArray(1, '\0'), "Incomplete header"},
-        {"27 bytes", good.left(27), "Incomplete header"},
-        {"table cut", good.left(good.size() - 1), "Incomplete string table"},
-        {"table size one too many", longTable.toByteArray(), "Incomplete string table"},
-        {"table size 4 GiB", hugeTable.toByteArray(), "Incomplete string table"},
+        {"empty", QByteArray(), "Incomplete header\n"},
+        {"one byte", QByteArray(1, '\0'), "Incomplete header\n"},
+        {"27 bytes", good.left(27), "Incomplete header\n"},
+        {"table cut", good.left(good.size() - 1), "Incomplete string table\n"},
+        {"table size one too many", longTable.toByteArray(), "Incomplete string table\n"},
+        {"table size 4 GiB", hugeTable.toByteArray(), "Incomplete string table\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -370,7 +370,7 @@ TEST(WLDDataTest, FromFileAndFromArchive)
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(WLDData::fromArchive(&archive, QStringLiteral("PLAIN.WLD")), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Incomplete header");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Incomplete header\n");
 
     archive.close();
     testing::internal::CaptureStderr();

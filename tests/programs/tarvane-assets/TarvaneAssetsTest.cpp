@@ -172,6 +172,10 @@ TEST_F(TarvaneAssetsTest, FailuresPrintOneLineNamingTheCulprit)
     } cases[] = {
         {{QStringLiteral("list"), missing}, missing},
         {{QStringLiteral("list"), junk}, QStringLiteral("is not a PFS archive")},
+        {{QStringLiteral("list"), dir.path()},
+         QStringLiteral("'%1' is a directory, not an archive").arg(dir.path())},
+        {{QStringLiteral("wld"), archivePath}, QStringLiteral("wld needs ARCHIVE:NAME")},
+        {{QStringLiteral("wld"), dir.path()}, QStringLiteral("is a directory, not a world file")},
         {{QStringLiteral("extract"), archivePath, QStringLiteral("nothing.txt")},
          QStringLiteral("'nothing.txt'")},
         {{QStringLiteral("extract"), archivePath, QStringLiteral("README.TXT")},
