@@ -21,12 +21,13 @@ int main(int argc, char **argv)
     }
     const QString dir = line.parser().positionalArguments().first();
     if (!QDir().mkpath(dir)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(dir));
+        std::fprintf(stderr, "tarvane-demo-world: cannot create the folder '%s'\n",
+                     qPrintable(dir));
         return 1;
     }
     DemoWorld world(dir);
     if (!world.write()) {
-        std::fprintf(stderr, "%s\n", qPrintable(world.error()));
+        std::fprintf(stderr, "tarvane-demo-world: %s\n", qPrintable(world.error()));
         return 1;
     }
     return 0;

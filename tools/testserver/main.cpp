@@ -22,32 +22,91 @@ bool isMessageName(const QString &name)
     return false;
 }
 
-bool readPort(const QCommandLineParser &parser, const QString &option, quint16 &port)
+// False, with the problem recorded in line, for a bad value.
+bool readPort(CommandLine &line, const QString &option, quint16 &port)
 {
-    if (!parser.isSet(option))
+    if (!line.isSet(option))
         return true;
     bool ok = false;
-    const uint value = parser.value(option).toUInt(&ok);
-    if (!ok || value > 65535) {
-        std::fprintf(stderr, "invalid port for --%s: %s\n", qPrintable(option),
-                     qPrintable(parser.value(option)));
-        return false;
-    }
+    const uint value = line.value(option).toUInt(&ok);
+    if (!ok || value > 65535)
+        return line.fail(QStringLiteral("--%1 takes a port from 0 to 65535, not '%2'")
+                             .arg(option, line.value(option)));
     port = static_cast<quint16>(value);
     return true;
 }
 
-bool readCount(const QCommandLineParser &parser, const QString &option, int maximum, int &count)
+bool readCount(CommandLine &line, const QString &option, int maximum, int &count)
 {
-    if (!parser.isSet(option))
+    if (!line.isSet(option))
         return true;
     bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
-    if (!ok || value < 0 || value > maximum) {
-        std::fprintf(stderr, "--%s takes an integer from 0 to %d\n", qPrintable(option), maximum);
-        return false;
-    }
+    const int value = line.value(option).toInt(&ok);
+    if (!ok || value < 0 || value > maximum)
+        return line.fail(QStringLiteral("--%1 takes a whole number from 0 to %2, not '%3'")
+                             .arg(option)
+                             .arg(maximum)
+                             .arg(line.value(option)));
     count = value;
+    return true;
+}
+
+// Reads every value into config; false, with the problem recorded in line, for a bad one.
+bool readConfig(CommandLine &line, TestServerConfig &config, QString &worldName)
+{
+    const QCommandLineParser &parser = line.parser();
+    int worldCount = 1;
+    if (parser.isSet(QStringLiteral("worlds"))) {
+        bool ok = false;
+        worldCount = line.value(QStringLiteral("worlds")).toInt(&ok);
+        if (!ok || worldCount < 1 || worldCount > 2)
+            return line.fail(QStringLiteral("--worlds takes 1 or 2, not '%1'")
+                                 .arg(line.value(QStringLiteral("worlds"))));
+    }
+    config = TestServerConfig::defaults(worldCount);
+    if (!readPort(line, QStringLiteral("login-port"), config.loginPort) ||
+        !readPort(line, QStringLiteral("world-port"), config.worldPort) ||
+        !readPort(line, QStringLiteral("zone-port"), config.zonePort))
+        return false;
+    if (parser.isSet(QStringLiteral("user")))
+        config.user = parser.value(QStringLiteral("user"));
+    if (parser.isSet(QStringLiteral("password")))
+        config.passwordDigest =
+            TestServerConfig::digestOf(parser.value(QStringLiteral("password")));
+    if (parser.isSet(QStringLiteral("loss"))) {
+        bool ok = false;
+        config.loss = line.value(QStringLiteral("loss")).toDouble(&ok);
+        if (!ok || config.loss < 0.0 || config.loss > 1.0)
+            return line.fail(QStringLiteral("--loss takes a fraction from 0 to 1, not '%1'")
+                                 .arg(line.value(QStringLiteral("loss"))));
+    }
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        config.seed = line.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok)
+            return line.fail(QStringLiteral("--seed takes a non-negative whole number, not '%1'")
+                                 .arg(line.value(QStringLiteral("seed"))));
+    }
+    config.resend = !parser.isSet(QStringLiteral("no-resend"));
+    config.withheld = parser.values(QStringLiteral("withhold"));
+    for (const QString &name : qAsConst(config.withheld)) {
+        if (name != QLatin1String("SessionDisconnect") && !isMessageName(name))
+            return line.fail(
+                QStringLiteral("--withhold takes a message name or SessionDisconnect, not '%1'")
+                    .arg(name));
+    }
+    worldName = parser.isSet(QStringLiteral("world")) ? line.value(QStringLiteral("world"))
+                                                      : QStringLiteral("demo");
+    if (worldName != QLatin1String("demo") && worldName != QLatin1String("bare"))
+        return line.fail(QStringLiteral("--world takes demo or bare, not '%1'").arg(worldName));
+    config.demoWorld = worldName == QLatin1String("demo");
+    config.fightInterval = 2000;
+    if (!readCount(line, QStringLiteral("npcs"), 1000, config.npcCount) ||
+        !readCount(line, QStringLiteral("npc-step"), 3600000, config.npcStepInterval) ||
+        !readCount(line, QStringLiteral("fight-interval"), 3600000, config.fightInterval))
+        return false;
+    config.compression = !parser.isSet(QStringLiteral("no-compression"));
+    config.combine = parser.isSet(QStringLiteral("combine"));
     return true;
 }
 
@@ -109,82 +168,30 @@ int main(int argc, char **argv)
                         "(default 2000)."),
          QStringLiteral("MS")},
     });
-    if (!line.parse(app.arguments())) {
+    TestServerConfig config;
+    QString worldName;
+    if (!line.parse(app.arguments()) || !readConfig(line, config, worldName)) {
         line.print();
         return line.exitCode();
     }
-    const QCommandLineParser &parser = line.parser();
-
-    int worldCount = 1;
-    if (parser.isSet(QStringLiteral("worlds"))) {
-        bool ok = false;
-        worldCount = parser.value(QStringLiteral("worlds")).toInt(&ok);
-        if (!ok || worldCount < 1 || worldCount > 2) {
-            std::fprintf(stderr, "--worlds takes 1 or 2\n");
-            return 1;
-        }
-    }
-    TestServerConfig config = TestServerConfig::defaults(worldCount);
-    if (!readPort(parser, QStringLiteral("login-port"), config.loginPort) ||
-        !readPort(parser, QStringLiteral("world-port"), config.worldPort) ||
-        !readPort(parser, QStringLiteral("zone-port"), config.zonePort))
-        return 1;
-    if (parser.isSet(QStringLiteral("user")))
-        config.user = parser.value(QStringLiteral("user"));
-    if (parser.isSet(QStringLiteral("password")))
-        config.passwordDigest =
-            TestServerConfig::digestOf(parser.value(QStringLiteral("password")));
-    if (parser.isSet(QStringLiteral("loss"))) {
-        bool ok = false;
-        config.loss = parser.value(QStringLiteral("loss")).toDouble(&ok);
-        if (!ok || config.loss < 0.0 || config.loss > 1.0) {
-            std::fprintf(stderr, "--loss takes a fraction from 0 to 1\n");
-            return 1;
-        }
-    }
-    if (parser.isSet(QStringLiteral("seed"))) {
-        bool ok = false;
-        config.seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
-        if (!ok) {
-            std::fprintf(stderr, "--seed takes a non-negative integer\n");
-            return 1;
-        }
-    }
-    config.resend = !parser.isSet(QStringLiteral("no-resend"));
-    config.withheld = parser.values(QStringLiteral("withhold"));
-    for (const QString &name : qAsConst(config.withheld)) {
-        if (name != QLatin1String("SessionDisconnect") && !isMessageName(name)) {
-            std::fprintf(stderr, "--withhold takes a message name or SessionDisconnect: %s\n",
-                         qPrintable(name));
-            return 1;
-        }
-    }
-    const QString worldName = parser.isSet(QStringLiteral("world"))
-                                  ? parser.value(QStringLiteral("world"))
-                                  : QStringLiteral("demo");
-    if (worldName != QLatin1String("demo") && worldName != QLatin1String("bare")) {
-        std::fprintf(stderr, "--world takes demo or bare\n");
-        return 1;
-    }
-    config.demoWorld = worldName == QLatin1String("demo");
-    config.fightInterval = 2000;
-    if (!readCount(parser, QStringLiteral("npcs"), 1000, config.npcCount) ||
-        !readCount(parser, QStringLiteral("npc-step"), 3600000, config.npcStepInterval) ||
-        !readCount(parser, QStringLiteral("fight-interval"), 3600000, config.fightInterval))
-        return 1;
-    config.compression = !parser.isSet(QStringLiteral("no-compression"));
-    config.combine = parser.isSet(QStringLiteral("combine"));
 
     LoginServer login(config);
     WorldServer world(config);
     ZoneServer zone(config);
+    QString lastLine;
     for (TestServer *server : {static_cast<TestServer *>(&login), static_cast<TestServer *>(&world),
-                               static_cast<TestServer *>(&zone)})
+                               static_cast<TestServer *>(&zone)}) {
         QObject::connect(server, &TestServer::logLine, &printLine);
+        QObject::connect(server, &TestServer::logLine,
+                         [&lastLine](const QString &text) { lastLine = text; });
+    }
 
     if (!login.listen(config.loginPort) || !world.listen(config.worldPort) ||
-        !zone.listen(config.zonePort))
+        !zone.listen(config.zonePort)) {
+        // The server's last line says which port and why.
+        std::fprintf(stderr, "tarvane-testserver: %s\n", qPrintable(lastLine));
         return 1;
+    }
     world.setZonePort(zone.port());
     QObject::connect(&zone, &ZoneServer::characterZoneChanged, &world,
                      &WorldServer::setCharacterZone);

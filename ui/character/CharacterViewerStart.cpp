@@ -125,10 +125,13 @@ void CharacterViewerStart::openArchive()
 
 void CharacterViewerStart::refuse(const QString &problem)
 {
-    if (m_screenshot)
+    if (m_screenshot) {
         m_screenshot->fail(problem);
-    else
-        emit finished(1, problem);
+        return;
+    }
+    // Queued: the archive may open before the event loop runs, which would miss the exit.
+    QMetaObject::invokeMethod(
+        this, [this, problem] { emit finished(1, problem); }, Qt::QueuedConnection);
 }
 
 QString CharacterViewerStart::pendingContent() const

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,14 +17,17 @@ struct ProgramRun
     QString err;
 };
 
-ProgramRun run(const QString &program, const QStringList &arguments, const QString &workDir)
+// Parsing comes before any window: unless told otherwise, a run has no display.
+ProgramRun run(const QString &program, const QStringList &arguments, const QString &workDir,
+               bool display = false)
 {
     QProcess process;
     process.setWorkingDirectory(workDir);
-    // Parsing comes before any window: none of these runs may need a display.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!display) {
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     ProgramRun result;
@@ -67,6 +71,117 @@ TEST(CommandLineTest, EveryProgramAnswersHelpVersionAndUnknownOptions)
         EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
             << context << " wrote into its working folder";
     }
+}
+
+QString programPath(const QString &name)
+{
+    for (const char *path : PROGRAMS) {
+        if (QFileInfo(path).fileName() == name)
+            return path;
+    }
+    return QString();
+}
+
+// A bad value ends the program with one line on standard error that starts with the
+// program's name and gives the reason, and nothing on standard output. A value the
+// program cannot parse exits with 2 and adds the way to the help; one that fails later
+// (a file, an archive) exits with 1.
+TEST(CommandLineTest, EveryProgramNamesTheReasonForABadValue)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString assets = work.filePath("assets");
+    ASSERT_EQ(run(programPath("tarvane-demo-world"), {assets}, work.path()).exitCode, 0);
+    const QString characters = assets + "/global_chr.s3d";
+    const QString junk = work.filePath("junk.s3d");
+    QFile junkFile(junk);
+    ASSERT_TRUE(junkFile.open(QIODevice::WriteOnly));
+    junkFile.write("not an archive at all");
+    junkFile.close();
+    const QString nowhere = work.filePath("no-such-folder/x.png");
+    const QString empty = work.filePath("empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+
+    const struct
+    {
+        const char *program;
+        QStringList arguments;
+        int exitCode;
+        QString reason;
+        bool display;
+    } cases[] = {
+        {"TarvaneZoneViewer", {"--size", "0x480"}, 2, "--size takes WxH", false},
+        {"TarvaneZoneViewer",
+         {"--zone", "atlantis"},
+         2,
+         "no zone with the short name 'atlantis'",
+         false},
+        {"TarvaneZoneViewer", {"--assets", nowhere}, 2, "--assets: no directory", false},
+        {"TarvaneZoneViewer",
+         {"--assets", assets, "--zone", "qeynos", "--screenshot", nowhere},
+         1,
+         "screenshot not written: cannot write '" + nowhere + "': no folder",
+         false},
+        {"TarvaneZoneViewer",
+         {"--assets", assets, "--zone", "qeynos", "--screenshot", empty},
+         1,
+         "is a directory, not a file",
+         false},
+        {"TarvaneCharacterViewer", {"--skin", "x"}, 2, "--skin takes a number", false},
+        {"TarvaneCharacterViewer",
+         {"--archive", characters, "--skin", "99"},
+         1,
+         "--skin: the model",
+         true},
+        {"TarvaneCharacterViewer",
+         {"--archive", characters, "--model", "NOBODY"},
+         1,
+         "--model: no model 'NOBODY'",
+         true},
+        {"TarvaneLauncher", {"--host", "no host!"}, 2, "neither a host name nor an address", false},
+        {"TarvaneLauncher", {"--port", "0"}, 2, "--port takes a number from 1 to 65535", false},
+        {"TarvaneLauncher", {"--screenshot", nowhere}, 1, "no folder", false},
+        {"tarvane-assets",
+         {"list", empty},
+         1,
+         "'" + empty + "' is a directory, not an archive",
+         false},
+        {"tarvane-assets", {"list", junk}, 1, "is not a PFS archive", false},
+        {"tarvane-assets", {"wld", characters}, 1, "wld needs ARCHIVE:NAME", false},
+        {"tarvane-assets", {"list"}, 2, "'list' takes one archive", false},
+        {"tarvane-stress-world", {"--scale", "0", empty}, 2, "--scale takes a whole number", false},
+        {"tarvane-stress-world", {}, 2, "give exactly one DIR", false},
+        {"tarvane-testserver", {"--worlds", "3"}, 2, "--worlds takes 1 or 2, not '3'", false},
+        {"tarvane-testserver", {"--login-port", "70000"}, 2, "--login-port takes a port", false},
+        {"tarvane-testserver", {"--world", "moon"}, 2, "--world takes demo or bare", false},
+        {"tarvane-testserver", {"--npcs", "-1"}, 2, "--npcs takes a whole number", false},
+        {"tarvane-testserver", {"--withhold", "Nothing"}, 2, "not 'Nothing'", false},
+        {"tarvane-demo-world", {}, 2, "give exactly one DIR", false},
+        {"tarvane-sample-assets", {"a", "b"}, 2, "give exactly one OUTDIR", false},
+    };
+    for (const auto &c : cases) {
+        const QString program = programPath(c.program);
+        ASSERT_FALSE(program.isEmpty()) << c.program;
+        const std::string context =
+            (QString(c.program) + " " + c.arguments.join(' ')).toStdString();
+        const ProgramRun result = run(program, c.arguments, work.path(), c.display);
+        EXPECT_EQ(result.exitCode, c.exitCode) << context << "\n" << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << context << ": " << result.out.toStdString();
+        EXPECT_TRUE(result.err.endsWith('\n')) << context << ": " << result.err.toStdString();
+        // Qt may add warnings of its own; the program's lines start with its name.
+        const QString prefix = QString(c.program) + ": ";
+        QStringList ours;
+        for (const QString &line : result.err.split('\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith(prefix))
+                ours.append(line);
+        }
+        ASSERT_FALSE(ours.isEmpty()) << context << ": " << result.err.toStdString();
+        EXPECT_TRUE(ours.first().contains(c.reason))
+            << context << ": " << ours.first().toStdString();
+        EXPECT_EQ(ours.size(), 1) << context << ": " << result.err.toStdString();
+        EXPECT_EQ(result.err.contains(QString("%1 --help").arg(c.program)), c.exitCode == 2);
+    }
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 } // namespace

@@ -165,17 +165,22 @@ TEST(StressWorldOptionsTest, HelpExplainsAndBadArgumentsGiveUsage)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--scale")) << help.out.toStdString();
     QTemporaryDir dir;
-    const QStringList bad[] = {{},
-                               {"--bogus", dir.path()},
-                               {"--scale", "0", dir.path()},
-                               {"--scale", "17", dir.path()},
-                               {"--scale", "x", dir.path()},
-                               {dir.path(), dir.path()}};
-    for (const QStringList &arguments : bad) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const ProgramRun run = runProgram(arguments);
+    const struct
+    {
+        QStringList arguments;
+        const char *reason;
+    } bad[] = {{{}, "give exactly one DIR"},
+               {{"--bogus", dir.path()}, "bogus"},
+               {{"--scale", "0", dir.path()}, "--scale takes a whole number from 1 to 16, not '0'"},
+               {{"--scale", "17", dir.path()}, "not '17'"},
+               {{"--scale", "x", dir.path()}, "not 'x'"},
+               {{dir.path(), dir.path()}, "give exactly one DIR"}};
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ProgramRun run = runProgram(c.arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains("--scale")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("tarvane-stress-world: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
         EXPECT_TRUE(QDir(dir.path()).isEmpty());
     }
 }
