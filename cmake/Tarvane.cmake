@@ -72,7 +72,7 @@ function(tarvane_add_test name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED user-config)
 endfunction()
 
 # tarvane_add_benchmark(NAME SOURCES src... [LIBS lib...])

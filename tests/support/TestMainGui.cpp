@@ -1,7 +1,11 @@
+#include "tests/support/TestHome.h"
+
 #include <QApplication>
 #include <QByteArray>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -24,6 +28,11 @@ int pinDriverModule(struct dl_phdr_info *info, size_t, void *)
 // Widget and OpenGL tests need a full application object and a display.
 int main(int argc, char **argv)
 {
+    const TestHome home;
+    if (!home.isValid()) {
+        std::fputs("tests: cannot make a temporary home folder\n", stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
