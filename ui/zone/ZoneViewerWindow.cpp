@@ -8,6 +8,7 @@
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ExportProgressDialog.h"
 #include "ui/zone/GotoZoneDialog.h"
+#include "ui/zone/ZoneKeys.h"
 #include "ui/zone/ZoneScene.h"
 
 #include <QAction>
@@ -106,6 +107,10 @@ void ZoneViewerWindow::createMenus()
                                               &ZoneScene::showSoundTriggers);
     m_gpuSkinningAction =
         addFlagAction(renderMenu, "GPU skinning", GPUSkinning, &ZoneScene::enableGPUSkinning);
+
+    QMenu *helpMenu = menuBar()->addMenu("&Help");
+    QAction *keysAction = helpMenu->addAction("&Keys");
+    connect(keysAction, &QAction::triggered, this, &ZoneViewerWindow::showKeys);
     updateMenus();
 }
 
@@ -209,6 +214,17 @@ void ZoneViewerWindow::quit()
         client->logout();
     else
         close();
+}
+
+// Beside the view rather than over it, so that the keys can be tried while reading.
+void ZoneViewerWindow::showKeys()
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, "Keys", ZoneKeys::htmlTable(),
+                                QMessageBox::Close, this);
+    box->setTextFormat(Qt::RichText);
+    box->setModal(false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void ZoneViewerWindow::selectAssetDir()

@@ -41,6 +41,8 @@ public slots:
     void setDebugDiffuse();
     void gotoZone();
     void exportZone();
+    // Help › Keys: every key of the window and what it does.
+    void showKeys();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

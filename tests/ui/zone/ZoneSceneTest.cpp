@@ -102,9 +102,9 @@ TEST_F(ZoneSceneTest, FlagKeys)
     QTest::keyClick(viewport(), Qt::Key_G);
     EXPECT_EQ(m_game.hasFlag(PlayerGravity), gravity);
 
-    QTest::keyClick(viewport(), Qt::Key_Space);
+    QTest::keyClick(viewport(), Qt::Key_F9);
     EXPECT_TRUE(m_game.hasFlag(FrustumIsFrozen));
-    QTest::keyClick(viewport(), Qt::Key_Space);
+    QTest::keyClick(viewport(), Qt::Key_F9);
     EXPECT_FALSE(m_game.hasFlag(FrustumIsFrozen));
 
     // One-frame requests last until the next drawn frame.
@@ -114,6 +114,22 @@ TEST_F(ZoneSceneTest, FlagKeys)
     EXPECT_TRUE(m_game.hasFlag(DumpVisibleCharacters | FrameRequest2 | FrameRequest3));
     frame();
     EXPECT_EQ(m_game.flags() & (DumpVisibleCharacters | FrameRequest2 | FrameRequest3), 0u);
+}
+
+TEST_F(ZoneSceneTest, SpaceAndEJumpAndLeaveTheFrustumAlone)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_E}) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+        ASSERT_TRUE(loadZone(0));
+        const float start = player()->location().z;
+        QTest::keyClick(viewport(), key);
+        EXPECT_TRUE(processEventsUntil([&] {
+            frame();
+            return player()->location().z > start + 0.5f;
+        })) << "from "
+            << start << " to " << player()->location().z;
+        EXPECT_FALSE(m_game.hasFlag(FrustumIsFrozen));
+    }
 }
 
 TEST_F(ZoneSceneTest, RightDragTurnsAndPitchesWithinLimits)

@@ -10,16 +10,19 @@
 #include "network/Launcher.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/GotoZoneDialog.h"
+#include "ui/zone/ZoneKeys.h"
 #include "ui/zone/ZoneScene.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +180,57 @@ TEST_F(ZoneViewerWindowTest, LightingChoice)
     m_window->setDebugDiffuse();
     EXPECT_EQ(scene()->lightingMode(), 4);
     EXPECT_TRUE(findAction(m_window.get(), "&Render", "Show Diffuse Factor")->isChecked());
+}
+
+// Every key the view answers is in Help › Keys, and the README shows the same table.
+TEST_F(ZoneViewerWindowTest, HelpKeysListsEveryKeyTheViewAnswers)
+{
+    QStringList listed;
+    for (const ZoneKey &key : ZoneKeys::all())
+        listed += QString(key.keys).split(", ");
+    ASSERT_TRUE(loadZone(0));
+    QVector<int> keys = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Shift,
+                         Qt::Key_Tab,   Qt::Key_Escape, Qt::Key_Control};
+    for (int key = Qt::Key_A; key <= Qt::Key_Z; key++)
+        keys.append(key);
+    for (int key = Qt::Key_0; key <= Qt::Key_9; key++)
+        keys.append(key);
+    for (int key = Qt::Key_F1; key <= Qt::Key_F12; key++)
+        keys.append(key);
+    for (const int key : keys) {
+        // A modifier alone has no key sequence text.
+        const QString name = key == Qt::Key_Shift     ? QString("Shift")
+                             : key == Qt::Key_Control ? QString("Ctrl")
+                                                      : QKeySequence(key).toString();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            continue; // online they open the chat line, which is not this window's to test
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        press.ignore();
+        scene()->keyPressEvent(&press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        release.ignore();
+        scene()->keyReleaseEvent(&release);
+        EXPECT_EQ(press.isAccepted() || release.isAccepted(), listed.contains(name))
+            << name.toStdString();
+    }
+
+    QAction *action = findAction(m_window.get(), "&Help", "&Keys");
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    auto *box = m_window->findChild<QMessageBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal()) << "the keys can be tried while the list is open";
+    EXPECT_EQ(box->text(), ZoneKeys::htmlTable());
+    for (const char *key : {"Space, E", "F9", "G", "F10", "right mouse button"})
+        EXPECT_TRUE(box->text().contains(key)) << key;
+    box->close();
+
+    QFile readme(QString(TARVANE_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(readme.readAll()).contains(ZoneKeys::markdownTable()))
+        << "the README's key table is not ZoneKeys::markdownTable():\n"
+        << ZoneKeys::markdownTable().toStdString();
 }
 
 TEST_F(ZoneViewerWindowTest, LoadingSpawnsThePlayerAndRunsTheAnimation)
