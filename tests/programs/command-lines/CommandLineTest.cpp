@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,9 +18,10 @@ struct ProgramRun
     QString err;
 };
 
-// Parsing comes before any window: unless told otherwise, a run has no display.
+// Parsing comes before any window: unless told otherwise, a run has no display. With home
+// given, the program runs with that home and configuration folder.
 ProgramRun run(const QString &program, const QStringList &arguments, const QString &workDir,
-               bool display = false)
+               bool display = false, const QString &home = QString())
 {
     QProcess process;
     process.setWorkingDirectory(workDir);
@@ -27,6 +29,10 @@ ProgramRun run(const QString &program, const QStringList &arguments, const QStri
     if (!display) {
         env.remove("DISPLAY");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (!home.isEmpty()) {
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
     }
     process.setProcessEnvironment(env);
     process.start(program, arguments);
@@ -182,6 +188,45 @@ TEST(CommandLineTest, EveryProgramNamesTheReasonForABadValue)
         EXPECT_EQ(result.err.contains(QString("%1 --help").arg(c.program)), c.exitCode == 2);
     }
     EXPECT_FALSE(QFile::exists(nowhere));
+}
+
+// A first start, on an empty home folder: given --assets, the programs ask for nothing,
+// take their picture, and store no asset directory.
+TEST(CommandLineTest, AFirstStartWithAssetsAsksNothingAndStoresNothing)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString assets = work.filePath("assets");
+    ASSERT_EQ(run(programPath("tarvane-demo-world"), {assets}, work.path()).exitCode, 0);
+    const struct
+    {
+        const char *program;
+        QStringList arguments;
+    } cases[] = {
+        {"TarvaneZoneViewer", {"--zone", "qeynos", "--size", "320x240"}},
+        {"TarvaneCharacterViewer", {"--size", "320x240"}},
+        {"TarvaneLauncher", {"--host", "localhost", "--port", "5998", "--size", "400x400"}},
+    };
+    for (const auto &c : cases) {
+        const std::string context = c.program;
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString picture = work.filePath(QString(c.program) + ".png");
+        const ProgramRun result =
+            run(programPath(c.program),
+                c.arguments + QStringList{"--assets", assets, "--screenshot", picture}, work.path(),
+                true, home.path());
+        EXPECT_EQ(result.exitCode, 0) << context << ": " << result.err.toStdString();
+        EXPECT_TRUE(QFile::exists(picture)) << context;
+        QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            EXPECT_FALSE(file.readAll().contains(assets.toUtf8()))
+                << context << " stored the run's asset directory in "
+                << file.fileName().toStdString();
+        }
+    }
 }
 
 } // namespace
