@@ -34,6 +34,11 @@ ProgramRun run(const QString &program, const QStringList &arguments, const QStri
         env.insert("HOME", home);
         env.insert("XDG_CONFIG_HOME", home + "/.config");
     }
+    // These runs check what a program says and leaves; in a sanitizer build the Qt platform
+    // plug-in, unloaded at exit, would turn its own allocations into leak reports and the
+    // exit into an abort. The tests in one process check the leaks.
+    if (env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     ProgramRun result;
