@@ -133,6 +133,7 @@ TEST_F(ZoneViewerStartTest, ScreenshotOfEveryDemoZoneInBothViews)
 
 TEST_F(ZoneViewerStartTest, ScreenshotOfTheValleyFromBehindThePlayer)
 {
+    const QString stored = m_game->settings()->value("assetPath").toString();
     const QString file = m_out.filePath("valley.png");
     ASSERT_TRUE(start({"--assets", s_assets->path(), "--zone", DemoWorld::VALLEY, "--third-person",
                        "--size", "320x240", "--screenshot", file}));
@@ -148,7 +149,7 @@ TEST_F(ZoneViewerStartTest, ScreenshotOfTheValleyFromBehindThePlayer)
     EXPECT_EQ(zone->camera()->cameraDistance(), ZoneScene::THIRD_PERSON_DISTANCE);
     // The asset directory served this run only.
     EXPECT_EQ(m_game->assetPath(), s_assets->path());
-    EXPECT_TRUE(m_game->settings()->value("assetPath").toString().isEmpty());
+    EXPECT_EQ(m_game->settings()->value("assetPath").toString(), stored);
 }
 
 TEST_F(ZoneViewerStartTest, PositionPutsThePlayerThere)
