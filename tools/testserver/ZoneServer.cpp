@@ -24,7 +24,8 @@ ZoneServer::ZoneServer(const TestServerConfig &config, QObject *parent)
         npc.name = QStringLiteral("Test_npc%1").arg(i, 2, 10, QLatin1Char('0'));
         npc.spawnID = FIRST_NPC_SPAWN_ID + static_cast<quint32>(i);
         npc.spawnType = 1;
-        npc.race = 1 + static_cast<quint32>(i % 3);
+        // Men of race 1 and women of race 4 in turn: the demo world has models for both.
+        npc.race = i % 2 == 0 ? 1 : 4;
         npc.gender = static_cast<quint8>(i % 2);
         placeNpc(npc, i);
         m_npcs.append(npc);
