@@ -193,14 +193,25 @@ void ZoneActors::draw(RenderProgram *program)
     }
 }
 
+bool ZoneActors::isFirstPerson() const
+{
+    // The player sees through its own model.
+    const Game *g = game();
+    return g && m_zone->camera()->cameraDistance() <= g->minDistanceToShowCharacter();
+}
+
+bool ZoneActors::isDrawn(const CharacterActor *actor) const
+{
+    return actor && actor->hasBody() && !(actor == m_player && isFirstPerson());
+}
+
 void ZoneActors::drawPlayer(RenderProgram *program)
 {
     Game *g = game();
     RenderContext *ctx = g ? g->renderContext() : nullptr;
     if (!m_player || !ctx || !ctx->isValid())
         return;
-    // First-person view: the player sees through its own model.
-    if (m_zone->camera()->cameraDistance() <= g->minDistanceToShowCharacter())
+    if (isFirstPerson())
         return;
     m_player->draw(ctx, program);
     MeshData *capsule = g->packs()->capsule();

@@ -62,10 +62,14 @@ public:
     void updateVisible(const GameUpdate &update);
     void draw(RenderProgram *program);
     void drawPlayer(RenderProgram *program);
+    // Whether the characters' drawing shows this one: its body, and the player's only when
+    // the camera is not in its head.
+    bool isDrawn(const CharacterActor *actor) const;
 
 private:
     Game *game() const;
     void deleteActor(CharacterActor *actor);
+    bool isFirstPerson() const;
 
     Zone *m_zone;
     CharacterActor *m_player = nullptr;
