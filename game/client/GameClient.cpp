@@ -210,7 +210,7 @@ void GameClient::writeLogLine(QString line)
     Log *log = m_game->log();
     if (!log || line.isEmpty())
         return;
-    // Every line starts as a sentence, whether with a spawn's name or not.
+    // A line may start with a name in lower case ("a rat hits ..."); it reads as a sentence.
     line[0] = line[0].toUpper();
     log->writeLine(line);
 }

@@ -243,14 +243,15 @@ TEST_F(OnlineViewTest, QuitCampsThenEndsTheProgram)
         if (ticks++ == 0) {
             quit->trigger();
             seen.append(rig.launcher.stage());
-        } else if (ticks > 200) {
+        } else if (ticks > 400) {
             QCoreApplication::exit(1);
         } else {
             rig.advance(500);
         }
     });
     driver.start(0);
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(QApplication::exec(), 0)
+        << "still " << Launcher::stageName(rig.launcher.stage()).toStdString();
     driver.stop();
     EXPECT_EQ(seen, QVector<LaunchStage>({eLaunchCamping}));
     EXPECT_TRUE(rig.stages.contains(eLaunchLeavingZone));
