@@ -15,6 +15,47 @@ const char *const animationCodes[CharacterInfo::ANIMATION_COUNT] = {
     "C06", "C07", "C08", "C09", "C10", "C11", "D01", "D02", "D03", "D05", "T02",
     "T03", "T04", "T05", "T06", "T07", "T08", "T09", "S01", "S02", "S03", "S04"};
 
+struct AnimationMeaning
+{
+    const char *code;
+    const char *meaning;
+};
+
+// The codes whose use is settled among character files; others stay unnamed.
+const AnimationMeaning animationMeanings[] = {
+    {"POS", "rest pose"},
+    {"P01", "stand"},
+    {"P02", "sit"},
+    {"P05", "kneel"},
+    {"L01", "walk"},
+    {"L02", "run"},
+    {"L03", "sprint"},
+    {"L04", "jump"},
+    {"L05", "fall"},
+    {"L06", "crouch walk"},
+    {"L07", "climb"},
+    {"L08", "crouch"},
+    {"L09", "swim"},
+    {"C01", "kick"},
+    {"C02", "pierce"},
+    {"C03", "two-handed slash"},
+    {"C04", "two-handed blunt"},
+    {"C05", "throw"},
+    {"C06", "off-hand attack"},
+    {"C07", "bash"},
+    {"C08", "punch"},
+    {"C09", "shoot a bow"},
+    {"C10", "swimming attack"},
+    {"C11", "round kick"},
+    {"D01", "hit"},
+    {"D02", "hit hard"},
+    {"D04", "drown"},
+    {"D05", "die"},
+    {"S01", "cheer"},
+    {"S02", "mourn"},
+    {"S03", "wave"},
+};
+
 const unsigned int classCount = sizeof(classNames) / sizeof(classNames[0]);
 
 } // namespace
@@ -40,4 +81,13 @@ QString CharacterInfo::findAnimationName(CharacterAnimation animation)
     if (animation >= ANIMATION_COUNT)
         return QString();
     return QString::fromLatin1(animationCodes[animation]);
+}
+
+QString CharacterInfo::animationMeaning(const QString &code)
+{
+    for (const AnimationMeaning &entry : animationMeanings) {
+        if (code == QLatin1String(entry.code))
+            return QString::fromLatin1(entry.meaning);
+    }
+    return QString();
 }

@@ -46,6 +46,9 @@ struct CharacterInfo
     // The three-letter code that names the animation in character files; no text
     // from ANIMATION_COUNT on.
     static QString findAnimationName(CharacterAnimation animation);
+    // What an animation of that code shows ("walk" for L01), in lower case; no text for a
+    // code whose meaning is not known.
+    static QString animationMeaning(const QString &code);
 };
 
 #endif

@@ -176,13 +176,19 @@ Animation *CharacterActor::findAnimation(const QString &name) const
     return m_model->skeleton()->animations().value(name);
 }
 
-void CharacterActor::setInfo(const SpawnInfo &info)
+QString CharacterActor::displayName(const QString &spawnName)
 {
     static const QRegularExpression digits("\\d+");
+    QString name = spawnName;
+    name.replace('_', ' ');
+    name.remove(digits);
+    return name;
+}
+
+void CharacterActor::setInfo(const SpawnInfo &info)
+{
     m_info = info;
-    m_name = info.name;
-    m_name.replace('_', ' ');
-    m_name.remove(digits);
+    m_name = displayName(info.name);
     for (int slot = 0; slot < SpawnInfo::EQUIPMENT_SLOTS; slot++)
         setEquip(SlotID(slot), info.equipment[slot], info.equipmentColors[slot]);
 }
@@ -606,6 +612,11 @@ void CharacterActor::markEquipVisible()
         if (item)
             z->objects()->visibleObjects().append(item);
     }
+}
+
+bool CharacterActor::hasBody() const
+{
+    return m_model && m_model->state() == Uploaded && m_model->skin(skinID());
 }
 
 void CharacterActor::draw(RenderContext *ctx, RenderProgram *program)

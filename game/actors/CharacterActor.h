@@ -63,6 +63,8 @@ public:
 
     // Null for any other value.
     static const char *trackName(int point);
+    // A spawn's name as people read it: a_rat00 is "a rat".
+    static QString displayName(const QString &spawnName);
 
     CharacterActor(Zone *zone, bool isPlayer);
     ~CharacterActor() override;
@@ -126,6 +128,9 @@ public:
     void setAnimTime(double time) { m_animTime = time; }
     const QVector<BoneTransform> &boneTransforms() const { return m_boneTransforms; }
     MaterialMap *materialMap() const { return m_materialMap; }
+
+    // What draw() shows: a model on the GPU with the skin of the character's head material.
+    bool hasBody() const;
 
     void setInfo(const SpawnInfo &info);
     void setEquip(SlotID slot, unsigned material, unsigned color);

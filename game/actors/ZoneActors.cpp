@@ -193,17 +193,22 @@ void ZoneActors::draw(RenderProgram *program)
     }
 }
 
-bool ZoneActors::drawsPlayer() const
+bool ZoneActors::isFirstPerson() const
 {
     const Game *g = game();
-    return g && m_zone->camera()->cameraDistance() > g->minDistanceToShowCharacter();
+    return g && m_zone->camera()->cameraDistance() <= g->minDistanceToShowCharacter();
+}
+
+bool ZoneActors::isDrawn(const CharacterActor *actor) const
+{
+    return actor && actor->hasBody() && !(actor == m_player && isFirstPerson());
 }
 
 void ZoneActors::drawPlayer(RenderProgram *program)
 {
     Game *g = game();
     RenderContext *ctx = g ? g->renderContext() : nullptr;
-    if (!m_player || !ctx || !ctx->isValid() || !drawsPlayer())
+    if (!m_player || !ctx || !ctx->isValid() || isFirstPerson())
         return;
     m_player->draw(ctx, program);
     MeshData *capsule = g->packs()->capsule();

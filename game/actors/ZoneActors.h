@@ -62,8 +62,11 @@ public:
     void updateVisible(const GameUpdate &update);
     void draw(RenderProgram *program);
     void drawPlayer(RenderProgram *program);
-    // False in first person, where the player sees through its own model.
-    bool drawsPlayer() const;
+    // Whether the characters' drawing shows this one: its body, and the player's only when
+    // the camera is not in its head.
+    bool isDrawn(const CharacterActor *actor) const;
+    // The player sees through its own model.
+    bool isFirstPerson() const;
 
 private:
     Game *game() const;

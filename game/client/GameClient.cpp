@@ -187,6 +187,34 @@ void GameClient::changeZone(unsigned zonePointID)
     qDebug("warning: unknown zone point ID: %d", int(zonePointID));
 }
 
+QString GameClient::spawnName(unsigned spawnID) const
+{
+    if (const CharacterActor *actor = m_zone->actors()->findActor(spawnID))
+        return actor->name();
+    return QString("spawn %1").arg(spawnID);
+}
+
+QString GameClient::chatLine(const ChannelMessageMessage &message) const
+{
+    const bool mine = message.sender == m_launcher->currentCharName();
+    const QString channel =
+        message.channel == SAY_CHANNEL ? QString() : QString(" on channel %1").arg(message.channel);
+    if (mine)
+        return QString("You say%1, '%2'").arg(channel, message.text);
+    return QString("%1 says%2, '%3'")
+        .arg(CharacterActor::displayName(message.sender), channel, message.text);
+}
+
+void GameClient::writeLogLine(QString line)
+{
+    Log *log = m_game->log();
+    if (!log || line.isEmpty())
+        return;
+    // A line may start with a name in lower case ("a rat hits ..."); it reads as a sentence.
+    line[0] = line[0].toUpper();
+    log->writeLine(line);
+}
+
 void GameClient::writeLog(const char *format, ...)
 {
     Log *log = m_game->log();
@@ -464,26 +492,37 @@ void GameClient::handleZoneActorMessage(Message &message)
         break;
     case MessageID::Death:
         if (const DeathMessage *m = messageCast<DeathMessage>(&message)) {
+            qDebug("Death: 0x%x -> 0x%x: %d hp", m->killerID, m->spawnID, int(m->damage));
+            writeLogLine(m->killerID == 0
+                             ? QString("%1 has died").arg(spawnName(m->spawnID))
+                             : QString("%1 has been slain by %2")
+                                   .arg(spawnName(m->spawnID), spawnName(m->killerID)));
             if (CharacterActor *actor = actors->findActor(m->spawnID))
                 actor->handleAppearance(CharacterActor::DeathEvent, 0);
-            writeLog("Death: 0x%x -> 0x%x: %d hp", m->killerID, m->spawnID, int(m->damage));
         } else {
             handled = false;
         }
         break;
     case MessageID::Damage:
-        if (const DamageMessage *m = messageCast<DamageMessage>(&message))
-            writeLog("Damage: 0x%x -> 0x%x: %d hp", unsigned(m->sourceID), unsigned(m->targetID),
-                     int(m->amount));
-        else
+        if (const DamageMessage *m = messageCast<DamageMessage>(&message)) {
+            qDebug("Damage: 0x%x -> 0x%x: %d hp", unsigned(m->sourceID), unsigned(m->targetID),
+                   int(m->amount));
+            writeLogLine(QString("%1 hits %2 for %3 %4")
+                             .arg(spawnName(m->sourceID), spawnName(m->targetID))
+                             .arg(m->amount)
+                             .arg(m->amount == 1 ? "point" : "points"));
+        } else {
             handled = false;
+        }
         break;
     case MessageID::ChannelMessage:
-        if (const ChannelMessageMessage *m = messageCast<ChannelMessageMessage>(&message))
-            writeLog("['%s' -> '%s'] %s", qPrintable(m->sender), qPrintable(m->target),
-                     qPrintable(m->text));
-        else
+        if (const ChannelMessageMessage *m = messageCast<ChannelMessageMessage>(&message)) {
+            qDebug("['%s' -> '%s'] %s", qPrintable(m->sender), qPrintable(m->target),
+                   qPrintable(m->text));
+            writeLogLine(chatLine(*m));
+        } else {
             handled = false;
+        }
         break;
     case MessageID::SpecialMesg:
         if (const SpecialMesgMessage *m = messageCast<SpecialMesgMessage>(&message))

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 
+class ChannelMessageMessage;
 class Game;
 class Launcher;
 class Message;
@@ -76,6 +77,12 @@ private:
     void requestSpawns();
     void handleNewZoneTimeout();
     void writeLog(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);
+    // A line for the user; the debug output has the message's raw form.
+    void writeLogLine(QString line);
+    // The name the zone shows over the spawn, or its number when it is not in the zone.
+    QString spawnName(unsigned spawnID) const;
+    // As the speaker wrote it: "You say, '...'" for the player's own lines.
+    QString chatLine(const ChannelMessageMessage &message) const;
 
     Launcher *m_launcher;
     Game *m_game;

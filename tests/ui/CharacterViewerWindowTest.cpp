@@ -44,6 +44,15 @@ QStringList items(const QComboBox *box)
     return list;
 }
 
+// The animation codes the entries carry.
+QStringList codes(const QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); i++)
+        list << box->itemData(i).toString();
+    return list;
+}
+
 QAction *findAction(QMainWindow *window, const QString &menu, const QString &text)
 {
     for (QAction *menuAction : window->menuBar()->actions()) {
@@ -207,8 +216,8 @@ TEST_F(CharacterViewerWindowTest, ListsModelsByReadableNameAndSelectsTheFirst)
     EXPECT_EQ(scene()->actors()[1].gender, 0);
 
     // The bird has one skin and a skeleton with its rest pose and one animation.
-    EXPECT_EQ(items(m_window->animationBox()), QStringList({"D01", "POS"}));
-    EXPECT_EQ(m_window->animationBox()->currentText(), QString("POS"));
+    EXPECT_EQ(codes(m_window->animationBox()), QStringList({"D01", "POS"}));
+    EXPECT_EQ(m_window->animationBox()->currentData().toString(), QString("POS"));
     EXPECT_TRUE(m_window->animationBox()->isEnabled());
     EXPECT_EQ(items(m_window->skinBox()), QStringList({"0"}));
     EXPECT_FALSE(m_window->skinBox()->isEnabled());
@@ -306,7 +315,7 @@ TEST_F(CharacterViewerWindowTest, ChoosingModelSkinAndAnimation)
     ASSERT_EQ(actor()->model(), scene()->actors()[1].model);
     EXPECT_EQ(items(m_window->skinBox()), QStringList({"0", "1"}));
     EXPECT_TRUE(m_window->skinBox()->isEnabled());
-    EXPECT_EQ(items(m_window->animationBox()), QStringList({"C01", "L01", "POS"}));
+    EXPECT_EQ(codes(m_window->animationBox()), QStringList({"C01", "L01", "POS"}));
 
     m_window->loadSkin(1);
     EXPECT_EQ(actor()->skinID(), 1u);
@@ -314,12 +323,12 @@ TEST_F(CharacterViewerWindowTest, ChoosingModelSkinAndAnimation)
 
     // Names are matched exactly in the skeleton, the box ignores case.
     m_window->loadAnimation("l01");
-    EXPECT_EQ(m_window->animationBox()->currentText(), QString("L01"));
+    EXPECT_EQ(m_window->animationBox()->currentData().toString(), QString("L01"));
     EXPECT_EQ(actor()->animation(), nullptr);
     m_window->loadAnimation("C01");
     ASSERT_NE(actor()->animation(), nullptr);
     EXPECT_EQ(actor()->animation()->name(), QString("C01"));
-    EXPECT_EQ(m_window->animationBox()->currentText(), QString("C01"));
+    EXPECT_EQ(m_window->animationBox()->currentData().toString(), QString("C01"));
 
     // A new model starts from its rest pose and skin 0.
     m_window->loadActor(0);
@@ -331,6 +340,41 @@ TEST_F(CharacterViewerWindowTest, ChoosingModelSkinAndAnimation)
     m_window->loadActor(7);
     EXPECT_EQ(actor()->model(), nullptr) << "an index outside the list shows nothing";
     EXPECT_EQ(m_window->skinBox()->count(), 0);
+}
+
+TEST_F(CharacterViewerWindowTest, AnimationsShowTheirMeaningAndStayWhenTheModelHasThem)
+{
+    SHOW_OR_SKIP();
+    ASSERT_TRUE(m_window->loadCharacters(
+        archive("both_chr", {character("HUM", false, true, {"C01", "L01", "T02"}),
+                             character("AVI", false, true, {"D01", "L01"})})));
+    ASSERT_EQ(m_window->actorBox()->currentText(), QString("Aviak - AVI"));
+    EXPECT_EQ(
+        items(m_window->animationBox()),
+        QStringList({QString::fromUtf8("D01 \u2013 hit"), QString::fromUtf8("L01 \u2013 walk"),
+                     QString::fromUtf8("POS \u2013 rest pose")}));
+
+    // Choosing an entry plays its code.
+    const int walk = m_window->animationBox()->findData("L01");
+    ASSERT_GE(walk, 0);
+    m_window->animationBox()->setCurrentIndex(walk);
+    emit m_window->animationBox()->activated(walk);
+    ASSERT_NE(actor()->animation(), nullptr);
+    EXPECT_EQ(actor()->animation()->name(), QString("L01"));
+
+    // The human walks on; a code without a known meaning is shown alone.
+    m_window->loadActor(1);
+    EXPECT_EQ(scene()->selectedAnimName(), QString("L01"));
+    ASSERT_NE(actor()->animation(), nullptr);
+    EXPECT_EQ(actor()->animation()->name(), QString("L01"));
+    EXPECT_EQ(m_window->animationBox()->currentText(), QString::fromUtf8("L01 \u2013 walk"));
+    EXPECT_TRUE(items(m_window->animationBox()).contains("T02"));
+
+    // The bird has no T02: back to the rest pose.
+    m_window->loadAnimation("T02");
+    m_window->loadActor(0);
+    EXPECT_EQ(scene()->selectedAnimName(), QString("POS"));
+    EXPECT_EQ(actor()->animation()->name(), QString("POS"));
 }
 
 TEST_F(CharacterViewerWindowTest, CopiesAnimationsFromAnotherSkeleton)
@@ -351,7 +395,7 @@ TEST_F(CharacterViewerWindowTest, CopiesAnimationsFromAnotherSkeleton)
     });
     findAction(m_window.get(), "&File", "Copy Animations From Character...")->trigger();
     EXPECT_EQ(offered, QStringList({"AVI", "HUM"})) << "only models with a skeleton";
-    EXPECT_EQ(items(m_window->animationBox()), QStringList({"C01", "D01", "L01", "POS"}));
+    EXPECT_EQ(codes(m_window->animationBox()), QStringList({"C01", "D01", "L01", "POS"}));
 
     // Without a skeleton there is nothing to copy to, and no dialog.
     m_window->loadActor(2);
@@ -531,7 +575,7 @@ TEST_F(CharacterViewerWindowTest, StartsOnTheFirstModelIdlingAndWhollyInView)
     CharacterViewerStart humanStart(m_window.get(), human);
     humanStart.start();
     ASSERT_TRUE(processEventsUntil([&] { return scene()->selectedAnimName() == "P01"; }));
-    EXPECT_EQ(m_window->animationBox()->currentText(), QString("P01"));
+    EXPECT_EQ(m_window->animationBox()->currentText(), QString::fromUtf8("P01 \u2013 stand"));
 
     // Framing brings all of the model in view, none of it at the edges.
     ASSERT_TRUE(processEventsUntil([&] {

@@ -232,6 +232,15 @@ QByteArray TestMessageWriter::death(quint32 dead, quint32 killer, quint32 damage
     return payload.bytes();
 }
 
+QByteArray TestMessageWriter::hpUpdate(quint32 spawnID, qint32 current, qint32 maximum)
+{
+    TestPayload payload(eOpHPUpdate, 10);
+    payload.setU32(0, static_cast<quint32>(current));
+    payload.setU32(4, static_cast<quint32>(maximum));
+    payload.setU16(8, static_cast<quint16>(spawnID));
+    return payload.bytes();
+}
+
 QByteArray TestMessageWriter::wearChange(quint32 spawnID, quint16 material, quint32 colour,
                                          quint8 slot)
 {

@@ -93,6 +93,7 @@ public:
     static QByteArray deleteSpawn(quint32 spawnID);
     static QByteArray damage(quint32 target, quint32 source, quint32 amount);
     static QByteArray death(quint32 dead, quint32 killer, quint32 damage);
+    static QByteArray hpUpdate(quint32 spawnID, qint32 current, qint32 maximum);
     static QByteArray wearChange(quint32 spawnID, quint16 material, quint32 colour, quint8 slot);
     static QByteArray zonePoints(const QVector<TestZonePoint> &points);
     static QByteArray groundSpawn(const TestGroundObject &object);

@@ -17,6 +17,7 @@ enum TestOpcode : quint16
     eOpEnterWorld = 0x7CBA,
     eOpGroundSpawn = 0x0F47,
     eOpGuildsList = 0x6957,
+    eOpHPUpdate = 0x3BCF,
     eOpLogin = 0x0002,
     eOpLoginAccepted = 0x0017,
     eOpLogout = 0x61FF,

@@ -24,13 +24,13 @@ ZoneServer::ZoneServer(const TestServerConfig &config, QObject *parent)
         npc.name = QStringLiteral("Test_npc%1").arg(i, 2, 10, QLatin1Char('0'));
         npc.spawnID = FIRST_NPC_SPAWN_ID + static_cast<quint32>(i);
         npc.spawnType = 1;
-        npc.race = 1 + static_cast<quint32>(i % 3);
+        // Men of race 1 and women of race 4 in turn: the demo world has models for both.
+        npc.race = i % 2 == 0 ? 1 : 4;
         npc.gender = static_cast<quint8>(i % 2);
         placeNpc(npc, i);
         m_npcs.append(npc);
         m_npcHitPoints.append(NPC_HIT_POINTS);
     }
-    m_nextNpcSpawnID = FIRST_NPC_SPAWN_ID + static_cast<quint32>(m_npcs.size());
     connect(&m_npcTimer, &QTimer::timeout, this, &ZoneServer::stepNpcs);
     connect(&m_fightTimer, &QTimer::timeout, this, &ZoneServer::stepFight);
     setNpcStepInterval(config.npcStepInterval);
@@ -147,6 +147,8 @@ void ZoneServer::stepFight()
     const TestSpawn &victim = m_npcs[target];
     m_npcHitPoints[target] -= NPC_HIT_DAMAGE;
     sendToNpcZone(TestMessageWriter::damage(victim.spawnID, killer.spawnID, NPC_HIT_DAMAGE));
+    sendToNpcZone(TestMessageWriter::hpUpdate(victim.spawnID, qMax(0, m_npcHitPoints[target]),
+                                              NPC_HIT_POINTS));
     log(QStringLiteral("'%1' hits '%2' for %3, %4 hp left")
             .arg(killer.name, victim.name)
             .arg(NPC_HIT_DAMAGE)
@@ -166,9 +168,10 @@ void ZoneServer::stepFight()
 
 void ZoneServer::respawnCorpse()
 {
+    // The NPC rises under its corpse's spawn ID, so that a client that keeps corpses through
+    // DeleteSpawn sees the new spawn take the corpse's place.
     TestSpawn &npc = m_npcs[m_corpse];
     sendToNpcZone(TestMessageWriter::deleteSpawn(npc.spawnID));
-    npc.spawnID = m_nextNpcSpawnID++;
     std::fill(std::begin(npc.equipment), std::end(npc.equipment), 0u);
     placeNpc(npc, m_corpse);
     m_npcHitPoints[m_corpse] = NPC_HIT_POINTS;
@@ -198,9 +201,12 @@ void ZoneServer::handleMessage(TestPeerSession &session, quint16 opcode, const Q
             sendPayload(session, TestMessageWriter::empty(eOpSendExpZonein));
         break;
     case eOpClientReady:
-        if (player != m_players.end())
+        if (player != m_players.end()) {
             log(QStringLiteral("%1 '%2' is in the zone")
                     .arg(peerName(session), player->spawn.name));
+            sendPayload(session, TestMessageWriter::hpUpdate(player->spawn.spawnID,
+                                                             player->hitPoints, player->hitPoints));
+        }
         break;
     case eOpClientUpdate:
         handleClientUpdate(session, body);
@@ -263,6 +269,7 @@ void ZoneServer::handleZoneEntry(TestPeerSession &session, const QByteArray &bod
         player.spawn.spawnID = m_nextPlayerSpawnID++;
         player.spawn.race = character.race;
         player.spawn.gender = character.gender;
+        player.hitPoints = PLAYER_BASE_HIT_POINTS + PLAYER_HIT_POINTS_PER_LEVEL * character.level;
         log(QStringLiteral("%1 '%2' enters zone %3 as spawn %4")
                 .arg(peerName(session), name)
                 .arg(player.zone.zoneID)

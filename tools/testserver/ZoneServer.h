@@ -13,7 +13,9 @@
 // object; NPCs walking in circles round the zone's safe point, fighting each
 // other, dying and rising again; chat echoed to everyone and answered by the
 // NPC it names or, in the demo world, by moving the player for the chat
-// commands; zone changes between the valley and the cave; logout.
+// commands; zone changes between the valley and the cave; logout. Players
+// learn their hit points once in the zone, and everyone those of an NPC that
+// is struck.
 class ZoneServer : public TestServer
 {
     Q_OBJECT
@@ -26,6 +28,9 @@ public:
     static constexpr float NPC_STEP_DEGREES = 10.0f;
     static constexpr int NPC_HIT_POINTS = 30;
     static constexpr int NPC_HIT_DAMAGE = 10;
+    // A player's hit points: the base and so many more per level.
+    static constexpr int PLAYER_BASE_HIT_POINTS = 20;
+    static constexpr int PLAYER_HIT_POINTS_PER_LEVEL = 10;
     // A winner of a fight takes up the next weapon in the primary hand.
     static constexpr quint8 PRIMARY_SLOT = 7;
     static constexpr quint16 WEAPON_MATERIALS = 2;
@@ -59,8 +64,8 @@ public slots:
     // client in the NPCs' zone that has received the zone's spawns.
     void stepNpcs();
     // One blow: each NPC in turn hits the next one; the third blow kills.
-    // The killer changes weapons; the next step removes the corpse and
-    // spawns the NPC again.
+    // The killer changes weapons; the next step raises the NPC again in its
+    // corpse's place, under the corpse's spawn ID.
     void stepFight();
 
 protected:
@@ -72,6 +77,7 @@ private:
     {
         TestSpawn spawn;
         ZoneInfo zone;
+        int hitPoints = 0;
         bool spawnsSent = false;
     };
 
@@ -105,7 +111,6 @@ private:
     int m_step = 0;
     int m_fightTurn = 0;
     quint32 m_nextPlayerSpawnID = FIRST_PLAYER_SPAWN_ID;
-    quint32 m_nextNpcSpawnID = FIRST_NPC_SPAWN_ID;
     QHash<TestPeerSession *, Player> m_players;
     // Granted zone changes by character name, taken up by the next ZoneEntry.
     QHash<QString, ZoneChange> m_zoneChanges;

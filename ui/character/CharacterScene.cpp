@@ -104,7 +104,9 @@ void CharacterScene::setSelectedActor(int i)
     m_actor->setPack(info.pack);
     m_actor->setModel(info.model);
     setEquipment(0);
-    setSelectedAnimName("POS");
+    // The animation chosen stays when the new model has one of that name.
+    setSelectedAnimName(m_actor->findAnimation(m_selectedAnimName) ? m_selectedAnimName
+                                                                   : QString("POS"));
     m_selectedActor = i;
     frameModel();
 }

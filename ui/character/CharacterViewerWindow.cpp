@@ -1,6 +1,7 @@
 #include "ui/character/CharacterViewerWindow.h"
 
 #include "core/animation/Skeleton.h"
+#include "core/catalogue/CharacterInfo.h"
 #include "game/actors/CharacterActor.h"
 #include "game/core/Game.h"
 #include "game/export/GltfCharacterExporter.h"
@@ -56,7 +57,9 @@ CharacterViewerWindow::CharacterViewerWindow(Game *game, QWidget *parent)
             &CharacterViewerWindow::loadActor);
     connect(m_skinBox, QOverload<int>::of(&QComboBox::activated), this,
             &CharacterViewerWindow::loadSkin);
-    connect(m_animationBox, &QComboBox::textActivated, this, &CharacterViewerWindow::loadAnimation);
+    // Entries show the code with its meaning; each carries its bare code.
+    connect(m_animationBox, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { loadAnimation(m_animationBox->itemData(i).toString()); });
     connect(m_viewport, &SceneViewport::initialized, this, &CharacterViewerWindow::initialized);
 }
 
@@ -151,19 +154,27 @@ void CharacterViewerWindow::updateLists()
     m_animationBox->clear();
     CharacterModel *model = m_scene->actor()->model();
     if (model) {
-        if (Skeleton *skeleton = model->skeleton())
-            m_animationBox->addItems(skeleton->animations().keys());
+        if (Skeleton *skeleton = model->skeleton()) {
+            for (const QString &code : skeleton->animations().keys())
+                m_animationBox->addItem(animationLabel(code), code);
+        }
         // Skin numbers may have gaps, so each entry carries its own.
         for (WLDModelSkin *skin : model->skins()) {
             if (skin)
                 m_skinBox->addItem(QString::number(skin->id()), skin->id());
         }
         m_skinBox->setCurrentIndex(m_skinBox->findData(m_scene->actor()->skinID()));
-        m_animationBox->setCurrentIndex(
-            m_animationBox->findText(m_scene->selectedAnimName(), Qt::MatchFixedString));
+        m_animationBox->setCurrentIndex(m_animationBox->findData(
+            m_scene->selectedAnimName(), Qt::UserRole, Qt::MatchFixedString));
     }
     m_skinBox->setEnabled(m_skinBox->count() > 1);
     m_animationBox->setEnabled(m_animationBox->count() > 1);
+}
+
+QString CharacterViewerWindow::animationLabel(const QString &code)
+{
+    const QString meaning = CharacterInfo::animationMeaning(code);
+    return meaning.isEmpty() ? code : QString::fromUtf8("%1 \u2013 %2").arg(code, meaning);
 }
 
 bool CharacterViewerWindow::loadCharacters(QString path)

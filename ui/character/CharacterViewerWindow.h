@@ -32,6 +32,8 @@ public:
 
     // False when the file holds no character pack.
     bool loadCharacters(QString path);
+    // "L01 – walk" where the code's meaning is known, else the code alone.
+    static QString animationLabel(const QString &code);
 
 public slots:
     void initialized();

@@ -52,6 +52,8 @@ LoginWidget::LoginWidget(Launcher *launcher, QWidget *parent)
     setFixedHeight(sizeHint().height());
 
     connect(m_loginButton, &QPushButton::clicked, this, &LoginWidget::validateLogin);
+    // The password is typed last: Enter there logs in.
+    connect(m_passwordEdit, &QLineEdit::returnPressed, this, &LoginWidget::validateLogin);
 }
 
 void LoginWidget::validateLogin()

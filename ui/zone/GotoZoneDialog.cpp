@@ -10,33 +10,37 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The column of the zone list that names the zone for the user.
-const int ZONE_NAME_COLUMN = 3;
-
-} // namespace
-
-GotoZoneDialog::GotoZoneDialog(Game *game, QWidget *parent) : QDialog(parent), m_game(game)
+GotoZoneDialog::GotoZoneDialog(Game *game, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle("Go to");
     m_zoneBox = new QComboBox();
-    m_zoneBox->setModel(game->zones());
-    m_zoneBox->setModelColumn(ZONE_NAME_COLUMN);
+    // The zone list's blank entry stands for no zone: there is nowhere to go with it.
+    for (const ZoneInfo &zone : game->zones()->items()) {
+        if (zone.zoneID != 0)
+            m_zoneBox->addItem(QString("%1 (%2)").arg(zone.longName, zone.shortName), zone.zoneID);
+    }
+    m_zoneBox->setPlaceholderText("No zone archive in the asset directory");
 
     auto *validator = new QDoubleValidator(-9999.0, 9999.0, 2, this);
     m_xEdit = new QLineEdit("0.0");
     m_yEdit = new QLineEdit("0.0");
     m_zEdit = new QLineEdit("0.0");
     auto *edits = new QHBoxLayout();
-    for (QLineEdit *edit : {m_xEdit, m_yEdit, m_zEdit}) {
-        edit->setValidator(validator);
-        edits->addWidget(edit);
+    const char *const names[] = {"&X:", "&Y:", "&Z:"};
+    QLineEdit *const fields[] = {m_xEdit, m_yEdit, m_zEdit};
+    for (int i = 0; i < 3; i++) {
+        auto *label = new QLabel(names[i]);
+        label->setBuddy(fields[i]);
+        fields[i]->setValidator(validator);
+        edits->addWidget(label);
+        edits->addWidget(fields[i], 1);
     }
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(m_zoneBox->count() > 0);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -61,32 +65,21 @@ void GotoZoneDialog::setDestPos(const vec3 &pos)
 
 unsigned short GotoZoneDialog::destZoneID() const
 {
-    const int index = m_zoneBox->currentIndex();
-    const QVector<ZoneInfo> &zones = m_game->zones()->items();
-    if (index < 0 || index >= zones.size())
-        return 0;
-    return zones[index].zoneID;
+    const QVariant id = m_zoneBox->currentData();
+    return id.isValid() ? static_cast<unsigned short>(id.toUInt()) : 0;
 }
 
 void GotoZoneDialog::setDestZoneID(unsigned short id)
 {
-    const QVector<ZoneInfo> &zones = m_game->zones()->items();
-    for (int i = 0; i < zones.size(); i++) {
-        if (zones[i].zoneID == id) {
-            m_zoneBox->setCurrentIndex(i);
-            return;
-        }
-    }
+    const int index = m_zoneBox->findData(id);
+    if (index >= 0)
+        m_zoneBox->setCurrentIndex(index);
 }
 
 bool GotoZoneDialog::selectFirstZone()
 {
-    const QVector<ZoneInfo> &zones = m_game->zones()->items();
-    for (int i = 0; i < zones.size(); i++) {
-        if (zones[i].zoneID != 0) {
-            m_zoneBox->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
+    if (m_zoneBox->count() == 0)
+        return false;
+    m_zoneBox->setCurrentIndex(0);
+    return true;
 }

@@ -10,7 +10,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QLineEdit;
 
-// Asks for a zone of the game's zone list and a position in it.
+// Asks for a zone of the game's zone list, by long and short name, and a position in it.
 class GotoZoneDialog : public QDialog
 {
     Q_OBJECT
@@ -35,7 +35,6 @@ public:
     bool selectFirstZone();
 
 private:
-    Game *m_game;
     QComboBox *m_zoneBox;
     QLineEdit *m_xEdit;
     QLineEdit *m_yEdit;

@@ -20,7 +20,6 @@
 #include "render/RenderProgram.h"
 
 #include <QFontMetricsF>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringList>
@@ -146,14 +145,8 @@ void ZoneScene::gotoZone(const vec3 &pos, unsigned short zoneID)
 
 void ZoneScene::showTextInputDialog()
 {
-    GameClient *client = m_game->client();
-    if (!client)
-        return;
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        nullptr, "Tarvane", "Enter message to send:", QLineEdit::Normal, QString(), &ok);
-    if (ok && !text.isEmpty())
-        client->sendTextMessage(text);
+    if (m_game->client())
+        emit chatRequested();
 }
 
 void ZoneScene::handleZoneLoading()
@@ -247,10 +240,11 @@ void ZoneScene::buildLocText()
 {
     QStringList lines;
     if (m_game->client()) {
-        lines.append(QString("%1 (HP: %2/%3)")
-                         .arg(m_player->name())
-                         .arg(m_player->currentHP())
-                         .arg(m_player->maxHP()));
+        // Until the server tells them, the player's hit points are unknown rather than 0.
+        const QString hp = m_player->maxHP() > 0
+                               ? QString("%1/%2").arg(m_player->currentHP()).arg(m_player->maxHP())
+                               : QString::fromUtf8("\u2013");
+        lines.append(QString("%1 (HP: %2)").arg(m_player->name(), hp));
     }
     const vec3 &loc = m_player->location();
     lines.append(QString("%1 %2 %3 @ %4")
@@ -277,15 +271,19 @@ void ZoneScene::buildLocText()
 
 void ZoneScene::buildTags()
 {
+    if (!m_game->hasFlag(ShowCharacters))
+        return;
+    const ZoneActors *actors = m_zone->actors();
     const Frustum &frustum = m_zone->camera()->frustum();
     const matrix4 camera = frustum.camera();
     const matrix4 &projection = m_renderContext->matrix(RenderContext::Projection);
     const int width = m_renderContext->width();
     const int height = m_renderContext->height();
-    for (const CharacterActor *actor : m_zone->actors()->visibleActors()) {
+    for (const CharacterActor *actor : actors->visibleActors()) {
+        // A name floats over a body, never over empty ground.
         CharacterTag tag;
-        if (makeTag(actor->name(), actor->tagPos(), frustum.eye(), camera, projection, width,
-                    height, tag))
+        if (actors->isDrawn(actor) && makeTag(actor->name(), actor->tagPos(), frustum.eye(), camera,
+                                              projection, width, height, tag))
             m_tags.append(tag);
     }
 }
@@ -422,7 +420,7 @@ void ZoneScene::drawFrame()
             const ZoneActors *actors = m_zone->actors();
             for (const CharacterActor *actor : actors->visibleActors()) {
                 // In first person the frame has no player model to wait for.
-                if (actor == m_player && !actors->drawsPlayer())
+                if (actor == m_player && actors->isFirstPerson())
                     continue;
                 const CharacterModel *model = actor->model();
                 if (model && model->state() != Uploaded) {

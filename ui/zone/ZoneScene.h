@@ -73,6 +73,8 @@ signals:
     void loading();
     void loaded();
     void unloaded();
+    // In the client: the user wants to type a chat line.
+    void chatRequested();
 
 public slots:
     void showZone(bool show);
@@ -83,6 +85,7 @@ public slots:
     void setFrustumCulling(bool enabled);
     void showSoundTriggers(bool show);
     void enableGPUSkinning(bool enabled);
+    // Asks for the chat line, in the client only.
     void showTextInputDialog();
     void handleZoneLoading();
     void handleZoneLoaded();

@@ -1,9 +1,11 @@
 #include "ui/zone/ZoneViewerWindow.h"
 
+#include "core/model/ZoneList.h"
 #include "game/client/GameClient.h"
 #include "game/core/Game.h"
 #include "game/export/GltfZoneExporter.h"
 #include "game/zone/Zone.h"
+#include "network/Launcher.h"
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ExportProgressDialog.h"
@@ -13,24 +15,39 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 ZoneViewerWindow::ZoneViewerWindow(Game *game, QWidget *parent) : QMainWindow(parent), m_game(game)
 {
     m_scene = new ZoneScene(game);
     m_viewport = new SceneViewport(m_scene);
     setWindowTitle(isClient() ? "Tarvane" : "Tarvane Zone Viewer");
-    setCentralWidget(m_viewport);
+    if (GameClient *client = game->client()) {
+        createChatLine();
+        // Queued: the launcher window shows itself for the stage first, and closing the last
+        // window is what ends the program.
+        connect(client->launcher(), &Launcher::launchStageChanged, this,
+                &ZoneViewerWindow::finishQuitting, Qt::QueuedConnection);
+    } else {
+        setCentralWidget(m_viewport);
+    }
     createMenus();
     connect(m_scene, &ZoneScene::loading, this, &ZoneViewerWindow::handleZoneLoading);
     connect(m_scene, &ZoneScene::loaded, this, &ZoneViewerWindow::handleZoneLoaded);
     connect(m_scene, &ZoneScene::unloaded, this, &ZoneViewerWindow::handleZoneUnloaded);
+    // Without a zone nothing animates the view, yet its hint names the asset directory.
+    connect(game->zones(), &QAbstractItemModel::modelReset, m_viewport,
+            [this] { m_viewport->update(); });
 }
 
 ZoneViewerWindow::~ZoneViewerWindow()
@@ -45,6 +62,53 @@ ZoneViewerWindow::~ZoneViewerWindow()
 bool ZoneViewerWindow::isClient() const
 {
     return m_game->client() != nullptr;
+}
+
+void ZoneViewerWindow::createChatLine()
+{
+    m_chatLine = new QLineEdit();
+    m_chatLine->setPlaceholderText("Press Enter to chat");
+    m_chatLine->installEventFilter(this);
+    connect(m_chatLine, &QLineEdit::returnPressed, this, &ZoneViewerWindow::sendChat);
+    connect(m_scene, &ZoneScene::chatRequested, this, &ZoneViewerWindow::startChat);
+
+    auto *central = new QWidget();
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_viewport, 1);
+    layout->addWidget(m_chatLine);
+    setCentralWidget(central);
+}
+
+bool ZoneViewerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chatLine && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        endChat();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ZoneViewerWindow::startChat()
+{
+    m_chatLine->setFocus();
+}
+
+void ZoneViewerWindow::sendChat()
+{
+    const QString text = m_chatLine->text();
+    if (!text.trimmed().isEmpty())
+        m_game->client()->sendTextMessage(text);
+    endChat();
+}
+
+// The keys go back to moving the player.
+void ZoneViewerWindow::endChat()
+{
+    m_chatLine->clear();
+    m_viewport->setFocus();
 }
 
 void ZoneViewerWindow::createMenus()
@@ -62,6 +126,10 @@ void ZoneViewerWindow::createMenus()
     QAction *gotoAction = fileMenu->addAction("&Go to...");
     gotoAction->setShortcut(QKeySequence::Find);
     connect(gotoAction, &QAction::triggered, this, &ZoneViewerWindow::gotoZone);
+    if (isClient()) {
+        QAction *campAction = fileMenu->addAction("&Camp");
+        connect(campAction, &QAction::triggered, this, &ZoneViewerWindow::camp);
+    }
     if (!isClient()) {
         QAction *exportAction = fileMenu->addAction("Export Zone as glTF...");
         connect(exportAction, &QAction::triggered, this, &ZoneViewerWindow::exportZone);
@@ -200,7 +268,8 @@ void ZoneViewerWindow::clearZone()
 void ZoneViewerWindow::closeEvent(QCloseEvent *e)
 {
     // The client's window stays: the launcher decides once the logout is done.
-    if (GameClient *client = m_game->client()) {
+    GameClient *client = m_game->client();
+    if (client && !(m_quitting && hasLeftZone())) {
         client->logout();
         e->ignore();
         return;
@@ -208,12 +277,34 @@ void ZoneViewerWindow::closeEvent(QCloseEvent *e)
     QMainWindow::closeEvent(e);
 }
 
-void ZoneViewerWindow::quit()
+void ZoneViewerWindow::camp()
 {
     if (GameClient *client = m_game->client())
         client->logout();
-    else
+}
+
+void ZoneViewerWindow::quit()
+{
+    GameClient *client = m_game->client();
+    if (!client) {
         close();
+        return;
+    }
+    m_quitting = true;
+    client->logout();
+    finishQuitting();
+}
+
+bool ZoneViewerWindow::hasLeftZone() const
+{
+    const GameClient *client = m_game->client();
+    return client->launcher()->stage() <= eLaunchSelectCharacter && !client->isChangingZones();
+}
+
+void ZoneViewerWindow::finishQuitting()
+{
+    if (m_quitting && hasLeftZone())
+        QApplication::closeAllWindows();
 }
 
 // Beside the view rather than over it, so that the keys can be tried while reading.

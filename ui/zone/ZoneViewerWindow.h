@@ -7,11 +7,13 @@
 
 class Game;
 class QAction;
+class QLineEdit;
 class SceneViewport;
 class ZoneScene;
 
 // The window around the zone scene, with the menus that load zones, jump to places and switch
-// the display. In the online client it stays hidden while no zone is shown.
+// the display. In the online client it stays hidden while no zone is shown, and has a chat line
+// below the view.
 class ZoneViewerWindow : public QMainWindow
 {
     Q_OBJECT
@@ -24,12 +26,17 @@ public:
     Game *game() const { return m_game; }
     ZoneScene *scene() const { return m_scene; }
     SceneViewport *viewport() const { return m_viewport; }
+    // Only in the client.
+    QLineEdit *chatLine() const { return m_chatLine; }
     bool isClient() const;
 
 public slots:
     void openArchive();
     void clearZone();
     void selectAssetDir();
+    // In the client: back to the character page once camping is done.
+    void camp();
+    // In the client: camps, then closes every window, which ends the program.
     void quit();
     void handleZoneLoading();
     void handleZoneLoaded();
@@ -46,8 +53,16 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Escape in the chat line drops the line.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void createChatLine();
+    void startChat();
+    void sendChat();
+    void endChat();
+    bool hasLeftZone() const;
+    void finishQuitting();
     void createMenus();
     QAction *addLightingAction(QMenu *menu, const char *text, void (ZoneViewerWindow::*slot)());
     QAction *addFlagAction(QMenu *menu, const char *text, GameFlags flag,
@@ -69,6 +84,9 @@ private:
     QAction *m_showFogAction = nullptr;
     QAction *m_showSoundTriggersAction = nullptr;
     QAction *m_gpuSkinningAction = nullptr;
+    QLineEdit *m_chatLine = nullptr;
+    // Quit was chosen in the client: the program ends once camping is done.
+    bool m_quitting = false;
 };
 
 #endif

@@ -57,3 +57,31 @@ TEST(CharacterInfoTest, AnimationCodes)
     for (CharacterAnimation a = 0; a < CharacterInfo::ANIMATION_COUNT; a++)
         EXPECT_EQ(CharacterInfo::findAnimationName(a).size(), 3) << a;
 }
+
+TEST(CharacterInfoTest, AnimationMeanings)
+{
+    const struct
+    {
+        const char *code;
+        const char *meaning;
+    } cases[] = {{"POS", "rest pose"},
+                 {"P01", "stand"},
+                 {"L01", "walk"},
+                 {"L02", "run"},
+                 {"L04", "jump"},
+                 {"D05", "die"},
+                 {"D04", "drown"},
+                 // Unsettled, not a code, or not in the case of the files.
+                 {"T02", ""},
+                 {"XYZ", ""},
+                 {"", ""},
+                 {"l01", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(CharacterInfo::animationMeaning(c.code), QString(c.meaning));
+    }
+    // The animations the characters play by themselves are all named.
+    for (CharacterAnimation a : {0u, 2u, 3u, 6u, 8u, 9u, 10u, 11u, 13u, 19u, 21u, 31u})
+        EXPECT_FALSE(CharacterInfo::animationMeaning(CharacterInfo::findAnimationName(a)).isEmpty())
+            << a;
+}

@@ -355,13 +355,21 @@ TEST_F(InZoneTest, DeathMakesACorpseThatDeleteSpawnKeeps)
     CharacterActor *corpse = actors()->findActor(78);
     ASSERT_NE(corpse, nullptr);
     EXPECT_TRUE(corpse->isCorpse());
-    EXPECT_TRUE(rig.logged("Death: 0x3e8 -> 0x4e: 12 hp"));
 
     DeleteSpawnMessage remove;
     remove.spawnID = 78;
     rig.deliver(remove);
     EXPECT_EQ(actors()->findActor(78), corpse);
     EXPECT_TRUE(remove.handled());
+}
+
+TEST_F(InZoneTest, ThePlayerHasTheHitPointsTheServerSends)
+{
+    const int full = ZoneServer::PLAYER_BASE_HIT_POINTS +
+                     ZoneServer::PLAYER_HIT_POINTS_PER_LEVEL * rig.config.characters[0].level;
+    ASSERT_TRUE(rig.runUntil([&] { return player()->maxHP() != 0; }, 200));
+    EXPECT_EQ(player()->currentHP(), full);
+    EXPECT_EQ(player()->maxHP(), full);
 }
 
 TEST_F(InZoneTest, MessagesForMissingSpawnsAreHandledAndChangeNothing)
@@ -381,40 +389,79 @@ TEST_F(InZoneTest, MessagesForMissingSpawnsAreHandledAndChangeNothing)
     EXPECT_EQ(actors()->actors().size(), before);
 }
 
-TEST_F(InZoneTest, ChatAndCombatGoToTheLog)
+TEST_F(InZoneTest, ChatAndCombatGoToTheLogByNameAndRawToTheDebugOutput)
 {
-    DamageMessage damage;
-    damage.sourceID = 0x10;
-    damage.targetID = 0x20;
-    damage.amount = 7;
-    ChannelMessageMessage channel;
-    channel.sender = "Alice";
-    channel.target = "Bob";
-    channel.text = "hello there";
-    SpecialMesgMessage special;
-    special.messageType = 13;
-    special.targetID = 5;
-    special.text = "You feel a chill.";
-    FormattedMessageMessage formatted;
-    formatted.stringID = 1234;
-    formatted.messageType = 4;
-    formatted.arguments = {"a", "b"};
+    // "Visitor" in the zone, the player "Testwarrior" as spawn 0x3e8.
+    ASSERT_NE(addSpawn(0x4d), nullptr);
+    const QString me = rig.config.characters[0].name;
+    ASSERT_EQ(player()->spawnID(), 0x3e8u);
 
-    const struct
-    {
-        Message *message;
-        const char *line;
-    } cases[] = {
-        {&damage, "Damage: 0x10 -> 0x20: 7 hp"},
-        {&channel, "['Alice' -> 'Bob'] hello there"},
-        {&special, "[Type 13 target 5] You feel a chill."},
-        {&formatted, "[StrID=1234 type=4 numArgs=2]"},
+    const auto damage = [](unsigned source, unsigned target, unsigned amount) {
+        auto m = std::make_unique<DamageMessage>();
+        m->sourceID = quint16(source);
+        m->targetID = quint16(target);
+        m->amount = amount;
+        return m;
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.line);
+    const auto death = [](unsigned dead, unsigned killer) {
+        auto m = std::make_unique<DeathMessage>();
+        m->spawnID = dead;
+        m->killerID = killer;
+        m->damage = 12;
+        return m;
+    };
+    const auto chat = [](const QString &sender, const QString &target, unsigned channel,
+                         const QString &text) {
+        auto m = std::make_unique<ChannelMessageMessage>();
+        m->sender = sender;
+        m->target = target;
+        m->channel = channel;
+        m->text = text;
+        return m;
+    };
+    auto special = std::make_unique<SpecialMesgMessage>();
+    special->messageType = 13;
+    special->targetID = 5;
+    special->text = "You feel a chill.";
+    auto formatted = std::make_unique<FormattedMessageMessage>();
+    formatted->stringID = 1234;
+    formatted->messageType = 4;
+    formatted->arguments = {"a", "b"};
+
+    struct Case
+    {
+        std::unique_ptr<Message> message;
+        QString line;
+        // What the debug output keeps; empty when it is the line itself.
+        QString raw;
+    };
+    Case cases[] = {
+        {damage(0x4d, 0x3e8, 7), "Visitor hits " + me + " for 7 points",
+         "Damage: 0x4d -> 0x3e8: 7 hp"},
+        {damage(0x3e8, 0x4d, 1), me + " hits Visitor for 1 point", "Damage: 0x3e8 -> 0x4d: 1 hp"},
+        // Spawns the zone does not hold go by their numbers.
+        {damage(0x10, 0x20, 7), "Spawn 16 hits spawn 32 for 7 points",
+         "Damage: 0x10 -> 0x20: 7 hp"},
+        {chat(me, "", GameClient::SAY_CHANNEL, "hello there"), "You say, 'hello there'",
+         "['" + me + "' -> ''] hello there"},
+        {chat("Test_npc01", me, GameClient::SAY_CHANNEL, "Well met."), "Test npc says, 'Well met.'",
+         "['Test_npc01' -> '" + me + "'] Well met."},
+        {chat("Alice", "Bob", 5, "anyone?"), "Alice says on channel 5, 'anyone?'",
+         "['Alice' -> 'Bob'] anyone?"},
+        {std::move(special), "[Type 13 target 5] You feel a chill.", QString()},
+        {std::move(formatted), "[StrID=1234 type=4 numArgs=2]", QString()},
+        {death(0x4d, 0x3e8), "Visitor has been slain by " + me, "Death: 0x3e8 -> 0x4d: 12 hp"},
+        {death(0x3e8, 0), me + " has died", "Death: 0x0 -> 0x3e8: 12 hp"},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.line));
+        DebugCapture debug;
         rig.deliver(*c.message);
         EXPECT_TRUE(c.message->handled());
-        EXPECT_EQ(rig.log.lines().last(), QString(c.line));
+        EXPECT_EQ(rig.log.lines().last(), c.line);
+        const QString raw = c.raw.isEmpty() ? c.line : c.raw;
+        EXPECT_TRUE(DebugCapture::messages().contains(raw))
+            << qPrintable(DebugCapture::messages().join('\n'));
     }
 }
 
@@ -519,8 +566,7 @@ TEST_F(InZoneTest, ChatCommandsMoveThePlayer)
 TEST_F(InZoneTest, TypedTextIsEchoedToTheLog)
 {
     rig.client()->sendTextMessage("good day");
-    const QString echo = QString("['%1' -> ''] good day").arg(rig.config.characters[0].name);
-    EXPECT_TRUE(rig.runUntil([&] { return rig.logged(echo); }, 200));
+    EXPECT_TRUE(rig.runUntil([&] { return rig.logged("You say, 'good day'"); }, 200));
 }
 
 TEST_F(InZoneTest, PlayerUpdatesAreSentOnlyInTheZone)

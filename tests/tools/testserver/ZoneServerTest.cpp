@@ -12,6 +12,7 @@
 #include "core/message/DeathMessage.h"
 #include "core/message/DeleteSpawnMessage.h"
 #include "core/message/GroundSpawnMessage.h"
+#include "core/message/HPUpdateMessage.h"
 #include "core/message/MoveDoorMessage.h"
 #include "core/message/NewSpawnMessage.h"
 #include "core/message/NewZoneMessage.h"
@@ -70,7 +71,8 @@ protected:
         client.sendEmpty(opcodeOf(MessageID::SendExpZonein));
         EXPECT_NE(client.waitForMessage(opcodeOf(MessageID::SendExpZonein)), nullptr);
         client.sendEmpty(opcodeOf(MessageID::ClientReady));
-        client.pump();
+        // The player's hit points come last.
+        EXPECT_NE(client.waitForMessage(opcodeOf(MessageID::HPUpdate)), nullptr);
         return spawned ? as<ZoneEntryMessage>(spawned)->spawn : SpawnInfo();
     }
 };
@@ -128,6 +130,17 @@ TEST_F(ZoneServerTest, SpawnsThePlayerAndDescribesTheZone)
     EXPECT_NE(client.waitForMessage(opcodeOf(MessageID::SendExpZonein)), nullptr);
     client.sendEmpty(opcodeOf(MessageID::SendExpZonein));
     EXPECT_NE(client.waitForMessage(opcodeOf(MessageID::SendExpZonein)), nullptr);
+
+    // In the zone, the player learns its own hit points: full, from its level.
+    client.sendEmpty(opcodeOf(MessageID::ClientReady));
+    const std::unique_ptr<Message> health = client.waitForMessage(opcodeOf(MessageID::HPUpdate));
+    const HPUpdateMessage *hp = as<HPUpdateMessage>(health);
+    ASSERT_NE(hp, nullptr);
+    EXPECT_EQ(hp->spawnID, ZoneServer::FIRST_PLAYER_SPAWN_ID);
+    const unsigned full = ZoneServer::PLAYER_BASE_HIT_POINTS +
+                          ZoneServer::PLAYER_HIT_POINTS_PER_LEVEL * character.level;
+    EXPECT_EQ(hp->currentHP, full);
+    EXPECT_EQ(hp->maximumHP, full);
 }
 
 TEST_F(ZoneServerTest, RefusesAnUnknownCharacter)
@@ -333,6 +346,13 @@ TEST_F(DemoZoneServerTest, NpcsFightDieAndRiseAgain)
         EXPECT_EQ(damage->sourceID, first + static_cast<quint32>(blow % 3));
         EXPECT_EQ(damage->targetID, first + static_cast<quint32>((blow + 1) % 3));
         EXPECT_EQ(damage->amount, static_cast<unsigned>(ZoneServer::NPC_HIT_DAMAGE));
+        const std::unique_ptr<Message> health =
+            client.waitForMessage(opcodeOf(MessageID::HPUpdate));
+        const HPUpdateMessage *hp = as<HPUpdateMessage>(health);
+        ASSERT_NE(hp, nullptr);
+        EXPECT_EQ(hp->spawnID, damage->targetID);
+        EXPECT_EQ(hp->currentHP, static_cast<unsigned>(zone->npcHitPoints()[(blow + 1) % 3]));
+        EXPECT_EQ(hp->maximumHP, static_cast<unsigned>(ZoneServer::NPC_HIT_POINTS));
     }
     const std::unique_ptr<Message> died = client.waitForMessage(opcodeOf(MessageID::Death));
     const DeathMessage *death = as<DeathMessage>(died);
@@ -368,7 +388,8 @@ TEST_F(DemoZoneServerTest, NpcsFightDieAndRiseAgain)
     const std::unique_ptr<Message> risen = client.waitForMessage(opcodeOf(MessageID::NewSpawn));
     const NewSpawnMessage *spawn = as<NewSpawnMessage>(risen);
     ASSERT_NE(spawn, nullptr);
-    EXPECT_EQ(spawn->spawn.spawnID, first + 3);
+    // In the corpse's place.
+    EXPECT_EQ(spawn->spawn.spawnID, first + 1);
     EXPECT_EQ(spawn->spawn.name, zone->npcs()[1].name);
     EXPECT_EQ(zone->corpse(), -1);
     EXPECT_EQ(zone->npcHitPoints()[1], ZoneServer::NPC_HIT_POINTS);

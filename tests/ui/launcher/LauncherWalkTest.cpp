@@ -114,6 +114,20 @@ TEST_F(LauncherWalkTest, FromTheLoginPageIntoTheZone)
     EXPECT_TRUE(window->logView()->toPlainText().contains("Connected to the zone server."));
 }
 
+TEST_F(LauncherWalkTest, EnterInThePasswordFieldLogsIn)
+{
+    LoginWidget *page = window->loginPage();
+    page->userEdit()->setText(rig.config.user);
+    page->hostEdit()->setText("127.0.0.1");
+    page->portEdit()->setText(QString::number(rig.login.port()));
+    // The user name comes first: Enter there does not log in yet.
+    QTest::keyClick(page->userEdit(), Qt::Key_Return);
+    EXPECT_TRUE(rig.staysAt(eLaunchEnterLogin));
+    QTest::keyClicks(page->passwordEdit(), SECRET);
+    QTest::keyClick(page->passwordEdit(), Qt::Key_Return);
+    EXPECT_TRUE(rig.runToStage(eLaunchSelectServer));
+}
+
 TEST_F(LauncherWalkTest, WrongPasswordReturnsToTheLoginPage)
 {
     typeLogin("not the password");

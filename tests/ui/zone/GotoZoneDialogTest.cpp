@@ -36,16 +36,39 @@ TEST_F(GotoZoneDialogTest, FieldsLayoutAndValidator)
 {
     GotoZoneDialog dialog(&m_game);
     EXPECT_EQ(dialog.windowTitle(), "Go to");
-    EXPECT_EQ(dialog.zoneBox()->model(), m_game.zones());
-    EXPECT_EQ(dialog.zoneBox()->modelColumn(), 3);
-    EXPECT_EQ(dialog.zoneBox()->count(), 3);
+    // The real zones only, without the list's blank entry, long name first.
+    QStringList offered;
+    for (int i = 0; i < dialog.zoneBox()->count(); i++)
+        offered << dialog.zoneBox()->itemText(i);
+    QStringList zones;
+    for (const ZoneInfo &zone : m_game.zones()->items().mid(1))
+        zones << QString("%1 (%2)").arg(zone.longName, zone.shortName);
+    EXPECT_EQ(offered, zones);
 
-    QList<QLabel *> labels = dialog.findChildren<QLabel *>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->text(), "Enter the destination:");
+    const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 4);
+    QLabel *destination = nullptr;
+    for (QLabel *l : labels) {
+        if (!l->buddy())
+            destination = l;
+    }
+    ASSERT_NE(destination, nullptr);
+    EXPECT_EQ(destination->text(), "Enter the destination:");
+    QLineEdit *const edits[] = {dialog.xEdit(), dialog.yEdit(), dialog.zEdit()};
+    const char *const names[] = {"&X:", "&Y:", "&Z:"};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(names[i]);
+        QLabel *label = nullptr;
+        for (QLabel *l : labels) {
+            if (l->buddy() == edits[i])
+                label = l;
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), names[i]);
+    }
 
     const QValidator *shared = dialog.xEdit()->validator();
-    for (QLineEdit *edit : {dialog.xEdit(), dialog.yEdit(), dialog.zEdit()}) {
+    for (QLineEdit *edit : edits) {
         EXPECT_EQ(edit->text(), "0.0");
         EXPECT_EQ(edit->validator(), shared);
     }
@@ -55,11 +78,16 @@ TEST_F(GotoZoneDialogTest, FieldsLayoutAndValidator)
     EXPECT_EQ(validator->top(), 9999.0);
     EXPECT_EQ(validator->decimals(), 2);
 
-    // Top to bottom: zone, label, the three edits side by side, buttons.
+    // Top to bottom: zone, label, the three labelled edits side by side, buttons.
     dialog.adjustSize();
-    EXPECT_LT(dialog.zoneBox()->geometry().top(), labels[0]->geometry().top());
-    EXPECT_LT(labels[0]->geometry().top(), dialog.xEdit()->geometry().top());
+    EXPECT_LT(dialog.zoneBox()->geometry().top(), destination->geometry().top());
+    EXPECT_LT(destination->geometry().top(), dialog.xEdit()->geometry().top());
     EXPECT_EQ(dialog.xEdit()->geometry().top(), dialog.zEdit()->geometry().top());
+    for (const QLabel *label : labels) {
+        if (label->buddy()) {
+            EXPECT_LT(label->geometry().right(), label->buddy()->geometry().left());
+        }
+    }
     EXPECT_LT(dialog.xEdit()->geometry().left(), dialog.yEdit()->geometry().left());
     EXPECT_LT(dialog.yEdit()->geometry().left(), dialog.zEdit()->geometry().left());
     EXPECT_LT(dialog.xEdit()->geometry().top(), dialog.buttons()->geometry().top());
@@ -70,6 +98,18 @@ TEST_F(GotoZoneDialogTest, FieldsLayoutAndValidator)
     dialog.buttons()->button(QDialogButtonBox::Cancel)->click();
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(rejected.count(), 1);
+}
+
+TEST(GotoZoneDialogWithoutZones, OffersNothingToAccept)
+{
+    Game game(nullptr, nullptr, new MemoryCredentialStore());
+    game.setAssetPath(QString());
+    GotoZoneDialog dialog(&game);
+    EXPECT_EQ(dialog.zoneBox()->count(), 0);
+    EXPECT_FALSE(dialog.zoneBox()->placeholderText().isEmpty());
+    EXPECT_FALSE(dialog.buttons()->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_FALSE(dialog.selectFirstZone());
+    EXPECT_EQ(dialog.destZoneID(), 0);
 }
 
 TEST_F(GotoZoneDialogTest, PositionTexts)
@@ -95,7 +135,7 @@ TEST_F(GotoZoneDialogTest, ZoneSelection)
     const unsigned short second = ZoneAssets::zone(1).zoneID;
     dialog.setDestZoneID(second);
     EXPECT_EQ(dialog.destZoneID(), second);
-    const ZoneInfo &shown = m_game.zones()->items()[dialog.zoneBox()->currentIndex()];
+    const ZoneInfo &shown = m_game.zones()->items()[dialog.zoneBox()->currentIndex() + 1];
     EXPECT_EQ(dialog.zoneBox()->currentText(),
               QString("%1 (%2)").arg(shown.longName, shown.shortName));
 
@@ -103,11 +143,13 @@ TEST_F(GotoZoneDialogTest, ZoneSelection)
     dialog.setDestZoneID(0xFFFF);
     EXPECT_EQ(dialog.destZoneID(), second);
 
-    // The blank entry stands for no zone.
+    // No entry stands for no zone.
     dialog.setDestZoneID(0);
-    EXPECT_EQ(dialog.destZoneID(), 0);
+    EXPECT_EQ(dialog.destZoneID(), second);
     dialog.zoneBox()->setCurrentIndex(-1);
     EXPECT_EQ(dialog.destZoneID(), 0);
+    EXPECT_TRUE(dialog.selectFirstZone());
+    EXPECT_EQ(dialog.destZoneID(), m_game.zones()->items()[1].zoneID);
 }
 
 } // namespace

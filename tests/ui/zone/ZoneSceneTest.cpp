@@ -386,4 +386,58 @@ TEST_F(ZoneSceneTest, NearCharactersGetBlueTagsCentredOnTheirPosition)
     EXPECT_TRUE(found);
 }
 
+TEST_F(ZoneSceneTest, NamesFloatOnlyOverBodiesThatAreDrawn)
+{
+    ASSERT_TRUE(loadZone(0));
+    const vec3 ahead = ZoneAssets::zone(0).safePosition + vec3(30, 0, 0);
+    SpawnInfo guard;
+    guard.name = "Guard";
+    guard.spawnID = 50;
+    guard.spawnType = 1;
+    guard.race = 1;
+    guard.state.position = ahead;
+    CharacterActor *guardActor = zone()->actors()->createActor(guard);
+    // A race whose model no pack holds: simulated, never drawn.
+    SpawnInfo ghost = guard;
+    ghost.name = "Ghost";
+    ghost.spawnID = 51;
+    ghost.race = 13;
+    ghost.state.position = ahead + vec3(0, 2, 0);
+    zone()->actors()->createActor(ghost);
+    player()->setHeading(0.0f);
+    zone()->camera()->setLookPitch(-10.0f);
+    zone()->camera()->setCameraDistance(10.0f);
+
+    const auto tagged = [this] {
+        QStringList names;
+        for (const CharacterTag &tag : scene()->tags())
+            names << tag.text;
+        names.sort();
+        return names;
+    };
+    ASSERT_TRUE(processEventsUntil([&] {
+        m_window->viewport()->repaint();
+        return scene()->pendingContent().isEmpty();
+    }));
+    scene()->update();
+    EXPECT_EQ(tagged(), QStringList({"Guard", "Player"}));
+
+    // A corpse keeps its body and its name.
+    guardActor->handleAppearance(CharacterActor::DeathEvent, 0);
+    m_window->viewport()->repaint();
+    scene()->update();
+    EXPECT_TRUE(zone()->actors()->isDrawn(guardActor));
+    EXPECT_EQ(tagged(), QStringList({"Guard", "Player"}));
+
+    // In first person the player's own body is not drawn, nor its name.
+    zone()->camera()->setCameraDistance(0.0f);
+    scene()->update();
+    EXPECT_FALSE(zone()->actors()->isDrawn(player()));
+    EXPECT_EQ(tagged(), QStringList({"Guard"}));
+
+    m_game.setFlag(ShowCharacters, false);
+    scene()->update();
+    EXPECT_TRUE(scene()->tags().isEmpty());
+}
+
 } // namespace

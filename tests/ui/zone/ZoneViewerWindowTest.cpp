@@ -14,10 +14,10 @@
 #include "ui/zone/ZoneScene.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -282,7 +282,7 @@ TEST_F(ZoneViewerWindowTest, GoToMovesInTheZoneOrLoadsAnother)
         {"same zone", first.zoneID, QString::number(double(first.safePosition.x) + 5.0),
          first.zoneID, true},
         {"other zone", second.zoneID, "0", second.zoneID, false},
-        {"no zone in this list", 0, "0", second.zoneID, false},
+        {"no zone chosen", 0, "0", second.zoneID, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +293,10 @@ TEST_F(ZoneViewerWindowTest, GoToMovesInTheZoneOrLoadsAnother)
         ModalAnswer<GotoZoneDialog> answer([&](GotoZoneDialog *d) {
             startText = d->xEdit()->text();
             startZone = d->destZoneID();
-            d->setDestZoneID(c.zoneID);
+            if (c.zoneID == 0)
+                d->zoneBox()->setCurrentIndex(-1);
+            else
+                d->setDestZoneID(c.zoneID);
             d->xEdit()->setText(c.x);
             d->yEdit()->setText(QString::number(double(first.safePosition.y)));
             d->zEdit()->setText(QString::number(double(first.safePosition.z)));
@@ -357,6 +360,22 @@ TEST_F(ZoneViewerWindowTest, BeforeAnyZoneTheViewHintsAndGoToOffersTheFirstZoneF
     m_game.setAssetPath(QString());
     frame();
     EXPECT_TRUE(scene()->hintText().contains("Select Asset Directory"));
+}
+
+TEST_F(ZoneViewerWindowTest, TheStartHintFollowsTheAssetDirectoryAtOnce)
+{
+    frame();
+    ASSERT_FALSE(m_window->viewport()->animation());
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    // Nothing but the change itself repaints the view.
+    m_game.setAssetPath(other.path());
+    EXPECT_TRUE(processEventsUntil([&] {
+        return scene()->hintText().contains("0 zones found in " + other.path());
+    })) << scene()->hintText().toStdString();
+    m_game.setAssetPath(QString());
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return scene()->hintText().contains("No asset directory chosen"); }));
 }
 
 TEST_F(ZoneViewerWindowTest, GoToUnknownZoneDoesNothing)
@@ -455,14 +474,14 @@ protected:
     Game m_game{&m_log, &m_launcher, new MemoryCredentialStore()};
 };
 
-TEST_F(ZoneViewerClientTest, ClientWindowOffersOnlyGoToAndQuitAndStaysOnClose)
+TEST_F(ZoneViewerClientTest, ClientWindowOffersGoToCampAndQuitAndStaysOnClose)
 {
     ZoneViewerWindow window(&m_game);
     EXPECT_TRUE(window.isClient());
     EXPECT_EQ(window.windowTitle(), "Tarvane");
     QMenu *file = findMenu(&window, "&File");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(entries(file), QStringList({"&Go to...", "-", "&Quit"}));
+    EXPECT_EQ(entries(file), QStringList({"&Go to...", "&Camp", "-", "&Quit"}));
     ASSERT_NE(findMenu(&window, "&Render"), nullptr);
 
     window.show();
@@ -505,45 +524,48 @@ TEST_F(ZoneViewerClientTest, TheLoadingNoticeStaysUntilTheServerLetsThePlayerIn)
     EXPECT_FALSE(m_game.zone()->player()->isInZone());
 }
 
-TEST_F(ZoneViewerClientTest, ReturnAsksForAMessageOnlyInTheClient)
+TEST_F(ZoneViewerClientTest, ReturnMovesTheKeysToTheChatLineBelowTheView)
 {
-    QString title;
-    QString label;
-    QString initial = "not shown";
-    ModalAnswer<QInputDialog> answer([&](QInputDialog *d) {
-        title = d->windowTitle();
-        label = d->labelText();
-        initial = d->textValue();
-        d->reject();
-    });
     ZoneViewerWindow window(&m_game);
-    window.scene()->showTextInputDialog();
-    ASSERT_EQ(answer.count(), 1);
-    EXPECT_EQ(title, "Tarvane");
-    EXPECT_EQ(label, "Enter message to send:");
-    EXPECT_EQ(initial, QString());
+    QLineEdit *line = window.chatLine();
+    ASSERT_NE(line, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_GE(line->geometry().top(), window.viewport()->geometry().bottom());
+    EXPECT_EQ(line->width(), window.viewport()->width());
+    window.viewport()->setFocus();
 
-    Game viewerGame(nullptr, nullptr, new MemoryCredentialStore());
-    ZoneViewerWindow viewer(&viewerGame);
-    viewer.scene()->showTextInputDialog();
-    EXPECT_EQ(answer.count(), 1);
-}
-
-TEST_F(ZoneViewerClientTest, ReturnOpensTheChatLineOnThePressOnly)
-{
-    ModalAnswer<QInputDialog> answer([&](QInputDialog *d) {
-        d->setTextValue("hello");
-        d->accept();
-    });
-    ZoneViewerWindow window(&m_game);
-    // Return opens the line; the release of the Return that sends it opens no second one.
+    // On the press: the release of the Return that sends a line must not open the next one.
+    QSignalSpy requested(window.scene(), &ZoneScene::chatRequested);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     window.scene()->keyPressEvent(&press);
-    EXPECT_EQ(answer.count(), 1);
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(window.focusWidget(), line);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     window.scene()->keyReleaseEvent(&release);
     EXPECT_TRUE(release.isAccepted());
-    EXPECT_EQ(answer.count(), 1);
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Escape drops what was typed and gives the keys back to the view; so does an empty line.
+    QTest::keyClicks(line, "never mind");
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_TRUE(line->text().isEmpty());
+    EXPECT_EQ(window.focusWidget(), window.viewport());
+    window.scene()->showTextInputDialog();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), window.viewport());
+}
+
+TEST_F(ZoneViewerClientTest, TheViewerHasNoChatLine)
+{
+    Game viewerGame(nullptr, nullptr, new MemoryCredentialStore());
+    ZoneViewerWindow viewer(&viewerGame);
+    EXPECT_EQ(viewer.chatLine(), nullptr);
+    EXPECT_EQ(viewer.centralWidget(), viewer.viewport());
+    QSignalSpy requested(viewer.scene(), &ZoneScene::chatRequested);
+    viewer.scene()->showTextInputDialog();
+    EXPECT_EQ(requested.count(), 0);
 }
 
 } // namespace
