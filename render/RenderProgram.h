@@ -42,8 +42,8 @@ public:
     // this many slots, the table holding the window of the group being drawn.
     static const int SLOT_MAP_SIZE = 256;
     // Colour bases of drawMeshInstances that are not elements of the buffer's colours.
-    static const int32_t VERTEX_COLORS = -1;
-    static const int32_t NO_COLORS = -2;
+    static constexpr int32_t VERTEX_COLORS = -1;
+    static constexpr int32_t NO_COLORS = -2;
 
     explicit RenderProgram(RenderContext *ctx);
     virtual ~RenderProgram();
