@@ -10,6 +10,18 @@
 
 #include <cstdio>
 
+namespace {
+
+const char *const INSTANCING = "ARB_instanced_arrays";
+
+// The names set in code and those of the environment.
+QStringList maskedNames(const QStringList &set)
+{
+    return set + QString::fromLocal8Bit(qgetenv("TARVANE_GL_MASK")).split(',', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 struct RenderContextPrivate
 {
     bool valid = false;
@@ -18,7 +30,7 @@ struct RenderContextPrivate
     RenderContext::MatrixMode matrixMode = RenderContext::ModelView;
     matrix4 matrices[2];
     QVector<matrix4> matrixStacks[2];
-    RenderProgram *programs[3] = {nullptr, nullptr, nullptr};
+    RenderProgram *programs[4] = {nullptr, nullptr, nullptr, nullptr};
     unsigned currentProgram = 0;
     QVector<FrameStat *> stats;
     int gpuTimerCount = 0;
@@ -28,8 +40,10 @@ struct RenderContextPrivate
     FrameStat *textureBindsStat = nullptr;
     QString errorMessage;
     QStringList masked;
+    bool instancingMasked = maskedNames({}).contains(QLatin1String(INSTANCING));
     int maxTextureSize = 0;
     int maxArrayTextureLayers = 0;
+    int maxTextureBufferSize = 0;
 
     matrix4 &current() { return matrices[matrixMode]; }
 };
@@ -85,6 +99,8 @@ bool RenderContext::init()
         }
     }
 
+    loadInstancedProgram();
+
     d->valid = true;
     d->drawCallsStat = createStat("Draw calls", FrameStat::Counter);
     d->textureBindsStat = createStat("Texture binds", FrameStat::Counter);
@@ -106,6 +122,7 @@ QString RenderContext::errorMessage() const
 void RenderContext::setMaskedCapabilities(const QStringList &names)
 {
     d->masked = names;
+    d->instancingMasked = maskedNames(names).contains(QLatin1String(INSTANCING));
 }
 
 int RenderContext::maxTextureSize() const
@@ -118,6 +135,39 @@ int RenderContext::maxArrayTextureLayers() const
     return d->maxArrayTextureLayers;
 }
 
+int RenderContext::maxTextureBufferSize() const
+{
+    return d->maxTextureBufferSize;
+}
+
+bool RenderContext::hasInstancing() const
+{
+    if (d->instancingMasked)
+        return false;
+    // GLSL 1.40 for the buffer texture the colours are read from and the vertex's number.
+    const char *glsl = reinterpret_cast<const char *>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    const bool glsl140 = glsl && QString::fromLatin1(glsl).section(' ', 0, 0).toDouble() >= 1.4;
+    return GLEW_VERSION_3_1 && (GLEW_ARB_instanced_arrays || GLEW_VERSION_3_3) && glsl140 &&
+           glDrawElementsInstanced && glDrawArraysInstanced && glVertexAttribDivisor &&
+           glVertexAttribIPointer && glTexBuffer;
+}
+
+void RenderContext::loadInstancedProgram()
+{
+    if (!hasInstancing())
+        return;
+    auto *program = new RenderProgram(this);
+    if (!program->load("vertex_instanced.glsl", "fragment.glsl")) {
+        // The objects are drawn one by one instead, as on a driver without instances.
+        delete program;
+        return;
+    }
+    GLint texels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+    d->maxTextureBufferSize = texels;
+    d->programs[InstancedShader] = program;
+}
+
 void RenderContext::fail(const QString &message)
 {
     d->errorMessage = message;
@@ -126,9 +176,7 @@ void RenderContext::fail(const QString &message)
 
 bool RenderContext::checkCapabilities()
 {
-    QStringList masked = d->masked;
-    const QString fromEnvironment = QString::fromLocal8Bit(qgetenv("TARVANE_GL_MASK"));
-    masked += fromEnvironment.split(',', Qt::SkipEmptyParts);
+    const QStringList masked = maskedNames(d->masked);
     auto have = [&](const char *name, bool present) {
         return present && !masked.contains(QLatin1String(name));
     };
@@ -179,7 +227,9 @@ bool RenderContext::checkCapabilities()
 
 RenderProgram *RenderContext::programByID(Shader id) const
 {
-    if (!d->valid || id < BasicShader || id > SkinningTextureShader)
+    if (!d->valid || id < BasicShader || id > InstancedShader)
+        return nullptr;
+    if (id == InstancedShader && d->instancingMasked)
         return nullptr;
     return d->programs[id];
 }

@@ -29,7 +29,9 @@ public:
     {
         BasicShader = 0,
         SkinningUniformShader = 1,
-        SkinningTextureShader = 2
+        SkinningTextureShader = 2,
+        // Many placed copies of one mesh in one draw; only where the driver draws instances.
+        InstancedShader = 3
     };
 
     RenderContext();
@@ -46,12 +48,17 @@ public:
     // Treats the named capabilities as missing in the next init, as a driver without them
     // would be: "GL_2_0", "EXT_texture_array", "ARB_sync", "ARB_pixel_buffer_object",
     // "ARB_texture_float", "vertex_texture_fetch", "vertex_uniforms". The environment variable
-    // TARVANE_GL_MASK (names separated by commas) adds to them.
+    // TARVANE_GL_MASK (names separated by commas) adds to them. "ARB_instanced_arrays" is not
+    // needed: without it there is no instanced program, and masking it takes effect at once, so
+    // that the per-object path can be chosen between frames.
     void setMaskedCapabilities(const QStringList &names);
     // Driver limits read by init (0 before).
     int maxTextureSize() const;
     int maxArrayTextureLayers() const;
+    // Texels a buffer texture may have; 0 without instancing.
+    int maxTextureBufferSize() const;
 
+    // Null for the instanced program while the driver cannot draw instances or they are masked.
     RenderProgram *programByID(Shader id) const;
     void setCurrentProgram(RenderProgram *program);
 
@@ -98,6 +105,8 @@ public:
 private:
     void deletePrograms();
     bool checkCapabilities();
+    bool hasInstancing() const;
+    void loadInstancedProgram();
     void fail(const QString &message);
 
     std::unique_ptr<RenderContextPrivate> d;

@@ -27,15 +27,19 @@ namespace {
 
 const ShaderSymbolInfo ATTRIBUTE_NAMES[] = {
     {0, "a_position"},  {1, "a_normal"},          {2, "a_texCoords"}, {3, "a_color"},
-    {4, "a_boneIndex"}, {5, "a_modelViewMatrix"}, {0, nullptr}};
+    {4, "a_boneIndex"}, {5, "a_modelViewMatrix"}, {6, "a_colorBase"}, {0, nullptr}};
 
-const ShaderSymbolInfo UNIFORM_NAMES[] = {{0, "u_modelViewMatrix"},  {1, "u_projectionMatrix"},
-                                          {2, "u_ambientLight"},     {3, "u_has_texture"},
-                                          {4, "u_material_texture"}, {5, "u_mapMaterialSlots"},
-                                          {6, "u_materialSlotMap"},  {7, "u_lightingMode"},
-                                          {8, "u_fogStart"},         {9, "u_fogEnd"},
-                                          {10, "u_fogDensity"},      {11, "u_fogColor"},
-                                          {12, "u_slotBase"},        {0, nullptr}};
+const ShaderSymbolInfo UNIFORM_NAMES[] = {
+    {0, "u_modelViewMatrix"}, {1, "u_projectionMatrix"}, {2, "u_ambientLight"},
+    {3, "u_has_texture"},     {4, "u_material_texture"}, {5, "u_mapMaterialSlots"},
+    {6, "u_materialSlotMap"}, {7, "u_lightingMode"},     {8, "u_fogStart"},
+    {9, "u_fogEnd"},          {10, "u_fogDensity"},      {11, "u_fogColor"},
+    {12, "u_slotBase"},       {13, "u_instanceColors"},  {0, nullptr}};
+
+// One instance of drawMeshInstances: its model-view matrix by columns, then its colour base.
+const int INSTANCE_MATRIX_BYTES = 16 * sizeof(float);
+const int INSTANCE_STRIDE = INSTANCE_MATRIX_BYTES + sizeof(int32_t);
+const int COLOR_TEXTURE_UNIT = 1;
 
 // Client pointers and buffer object offsets (base null) alike, without arithmetic on null.
 const void *bufferOffset(const void *base, size_t offset)
@@ -65,6 +69,10 @@ RenderProgram::~RenderProgram()
         m_cubeMaterials->clear(m_context);
     delete m_cubeMaterials;
     delete[] m_bones;
+    if (m_instanceBuffer != 0)
+        glDeleteBuffers(1, &m_instanceBuffer);
+    if (m_colorTexture != 0)
+        glDeleteTextures(1, &m_colorTexture);
     if (m_program != 0) {
         if (current())
             glUseProgram(0);
@@ -97,6 +105,8 @@ void RenderProgram::resetFrameStats()
     m_projectionSet = false;
     // The frame's attribute pop resets GL blending behind the program's back.
     m_blendStateKnown = false;
+    // A colour buffer freed since may come back under the same name.
+    m_colorTextureSource = 0;
 }
 
 bool RenderProgram::init()
@@ -118,18 +128,21 @@ void RenderProgram::setProjectionMatrix(const matrix4 &m)
 
 void RenderProgram::setAmbientLight(vec4 light)
 {
+    m_ambientLight = light;
     if (m_uniforms[U_AMBIENT_LIGHT] >= 0)
         glUniform4f(m_uniforms[U_AMBIENT_LIGHT], light.x, light.y, light.z, light.w);
 }
 
 void RenderProgram::setLightingMode(LightingMode mode)
 {
+    m_lightingMode = mode;
     if (m_uniforms[U_LIGHTING_MODE] >= 0)
         glUniform1i(m_uniforms[U_LIGHTING_MODE], int(mode));
 }
 
 void RenderProgram::setFogParams(const FogParams &fog)
 {
+    m_fog = fog;
     if (m_uniforms[U_FOG_START] >= 0)
         glUniform1f(m_uniforms[U_FOG_START], fog.start);
     if (m_uniforms[U_FOG_END] >= 0)
@@ -138,6 +151,21 @@ void RenderProgram::setFogParams(const FogParams &fog)
         glUniform1f(m_uniforms[U_FOG_DENSITY], fog.density);
     if (m_uniforms[U_FOG_COLOR] >= 0)
         glUniform4f(m_uniforms[U_FOG_COLOR], fog.color.x, fog.color.y, fog.color.z, fog.color.w);
+}
+
+void RenderProgram::copyUniforms(const RenderProgram &other)
+{
+    setLightingMode(other.m_lightingMode);
+    setAmbientLight(other.m_ambientLight);
+    setFogParams(other.m_fog);
+}
+
+bool RenderProgram::drawsInstancesOf(const MeshBuffer *buffer) const
+{
+    if (!buffer || m_attributes[A_MODELVIEW_MATRIX] < 0 || m_attributes[A_COLOR_BASE] < 0)
+        return false;
+    const qint64 colors = buffer->colorBufferSize / sizeof(uint32_t);
+    return colors == 0 || colors <= m_context->maxTextureBufferSize();
 }
 
 void RenderProgram::setMaterialMap(MaterialArray *array, MaterialMap *map)
@@ -278,21 +306,9 @@ void RenderProgram::drawMesh()
     drawMeshBatch(&m_context->matrix(RenderContext::ModelView), nullptr, 1);
 }
 
-void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *colorSegments,
-                                  unsigned count)
+void RenderProgram::keepGroups(KeptGroups &kept, bool &shared) const
 {
     MaterialArray *array = m_meshData.materials;
-    if (!m_meshData.pending || !array || !matrices)
-        return;
-
-    struct Kept
-    {
-        const MaterialGroup *group;
-        // The material drawn: the one the group's slot maps to, when slots are mapped.
-        Material *material;
-        int window;
-    };
-    QVarLengthArray<Kept, 64> kept;
     for (const MaterialGroup &group : m_meshData.meshBuffer->matGroups) {
         Material *material = array->material(group.material);
         if (!material)
@@ -305,44 +321,66 @@ void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *
         }
         kept.append({&group, material, window});
     }
-    if (kept.isEmpty())
-        return;
     // Slots beyond the table's size are drawn window by window; most meshes have one.
     if (m_mapSlots)
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const Kept &a, const Kept &b) { return a.window < b.window; });
-    bool shared = true;
-    for (const Kept &k : kept)
+        std::stable_sort(kept.begin(), kept.end(), [](const KeptGroup &a, const KeptGroup &b) {
+            return a.window < b.window;
+        });
+    shared = true;
+    for (const KeptGroup &k : kept)
         shared = shared && k.material->texture() == kept[0].material->texture();
+}
+
+void RenderProgram::mergeRuns(const KeptGroups &kept, int start, int end,
+                              QVarLengthArray<MaterialGroup, 64> &runs)
+{
+    runs.clear();
+    MaterialGroup run = *kept[start].group;
+    for (int g = start + 1; g < end; g++) {
+        if (kept[g].group->offset == run.offset + run.count) {
+            run.count += kept[g].group->count;
+        } else {
+            runs.append(run);
+            run = *kept[g].group;
+        }
+    }
+    runs.append(run);
+}
+
+void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *colorSegments,
+                                  unsigned count)
+{
+    MaterialArray *array = m_meshData.materials;
+    if (!m_meshData.pending || !array || !matrices)
+        return;
+    KeptGroups kept;
+    bool shared = true;
+    keepGroups(kept, shared);
+    if (kept.isEmpty())
+        return;
 
     bool colorBound = false;
     if (shared) {
         beginApplyMaterial(array, kept[0].material);
+        QVarLengthArray<MaterialGroup, 64> runs;
         for (int start = 0; start < kept.size();) {
             int end = start;
             while (end < kept.size() && kept[end].window == kept[start].window)
                 end++;
             selectSlotWindow(kept[start].window);
+            // Adjacent groups become one draw call.
+            mergeRuns(kept, start, end, runs);
             for (unsigned j = 0; j < count; j++) {
                 setModelViewMatrix(matrices[j]);
                 bindColorBuffer(colorSegments, int(j), colorBound);
-                // Adjacent groups become one draw call.
-                MaterialGroup run = *kept[start].group;
-                for (int g = start + 1; g < end; g++) {
-                    if (kept[g].group->offset == run.offset + run.count) {
-                        run.count += kept[g].group->count;
-                    } else {
-                        drawMaterialGroup(run);
-                        run = *kept[g].group;
-                    }
-                }
-                drawMaterialGroup(run);
+                for (const MaterialGroup &run : runs)
+                    drawMaterialGroup(run);
             }
             start = end;
         }
         endApplyMaterial(array, kept[0].material);
     } else {
-        for (const Kept &k : kept) {
+        for (const KeptGroup &k : kept) {
             selectSlotWindow(k.window);
             beginApplyMaterial(array, k.material);
             for (unsigned j = 0; j < count; j++) {
@@ -357,6 +395,122 @@ void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         disableVertexAttribute(A_COLOR);
     }
+}
+
+void RenderProgram::drawMeshInstances(const matrix4 *matrices, const int32_t *colorBases,
+                                      unsigned count)
+{
+    MaterialArray *array = m_meshData.materials;
+    if (!m_meshData.pending || !array || !matrices || count == 0 ||
+        !drawsInstancesOf(m_meshData.meshBuffer))
+        return;
+    KeptGroups kept;
+    bool shared = true;
+    keepGroups(kept, shared);
+    if (kept.isEmpty())
+        return;
+    beginInstances(matrices, colorBases, count);
+    if (shared) {
+        beginApplyMaterial(array, kept[0].material);
+        QVarLengthArray<MaterialGroup, 64> runs;
+        for (int start = 0; start < kept.size();) {
+            int end = start;
+            while (end < kept.size() && kept[end].window == kept[start].window)
+                end++;
+            selectSlotWindow(kept[start].window);
+            mergeRuns(kept, start, end, runs);
+            for (const MaterialGroup &run : runs)
+                drawInstancedGroup(run, count);
+            start = end;
+        }
+        endApplyMaterial(array, kept[0].material);
+    } else {
+        for (const KeptGroup &k : kept) {
+            selectSlotWindow(k.window);
+            beginApplyMaterial(array, k.material);
+            drawInstancedGroup(*k.group, count);
+            endApplyMaterial(array, k.material);
+        }
+    }
+    endInstances();
+}
+
+void RenderProgram::beginInstances(const matrix4 *matrices, const int32_t *colorBases,
+                                   unsigned count)
+{
+    m_instanceData.resize(int(count) * INSTANCE_STRIDE);
+    unsigned char *out = m_instanceData.data();
+    bool colors = false;
+    for (unsigned j = 0; j < count; j++, out += INSTANCE_STRIDE) {
+        const int32_t base = colorBases ? colorBases[j] : VERTEX_COLORS;
+        colors = colors || base >= 0;
+        std::memcpy(out, matrices[j].data(), INSTANCE_MATRIX_BYTES);
+        std::memcpy(out + INSTANCE_MATRIX_BYTES, &base, sizeof(base));
+    }
+    if (m_instanceBuffer == 0)
+        glGenBuffers(1, &m_instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, m_instanceData.size(), m_instanceData.constData(),
+                 GL_STREAM_DRAW);
+    const GLuint matrix = GLuint(m_attributes[A_MODELVIEW_MATRIX]);
+    for (GLuint column = 0; column < 4; column++) {
+        glEnableVertexAttribArray(matrix + column);
+        glVertexAttribPointer(matrix + column, 4, GL_FLOAT, GL_FALSE, INSTANCE_STRIDE,
+                              bufferOffset(nullptr, column * 4 * sizeof(float)));
+        glVertexAttribDivisor(matrix + column, 1);
+    }
+    const GLuint base = GLuint(m_attributes[A_COLOR_BASE]);
+    glEnableVertexAttribArray(base);
+    glVertexAttribIPointer(base, 1, GL_INT, INSTANCE_STRIDE,
+                           bufferOffset(nullptr, INSTANCE_MATRIX_BYTES));
+    glVertexAttribDivisor(base, 1);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Instances without colours of their own read the vertices' colours.
+    enableVertexAttribute(A_COLOR);
+
+    const MeshBuffer *buffer = m_meshData.meshBuffer;
+    if (colors && buffer->colorBuffer != 0) {
+        if (m_colorTexture == 0)
+            glGenTextures(1, &m_colorTexture);
+        glActiveTexture(GL_TEXTURE0 + COLOR_TEXTURE_UNIT);
+        glBindTexture(GL_TEXTURE_BUFFER, m_colorTexture);
+        if (m_colorTextureSource != buffer->colorBuffer) {
+            glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA8, buffer->colorBuffer);
+            m_colorTextureSource = buffer->colorBuffer;
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+    // Never the material's unit, even unread: two kinds of sampler on one unit fail the draw.
+    if (m_uniforms[U_INSTANCE_COLORS] >= 0)
+        glUniform1i(m_uniforms[U_INSTANCE_COLORS], COLOR_TEXTURE_UNIT);
+}
+
+void RenderProgram::endInstances()
+{
+    // The divisors belong to the attribute slots, which the other programs use too.
+    const GLuint matrix = GLuint(m_attributes[A_MODELVIEW_MATRIX]);
+    for (GLuint column = 0; column < 4; column++) {
+        glVertexAttribDivisor(matrix + column, 0);
+        glDisableVertexAttribArray(matrix + column);
+    }
+    const GLuint base = GLuint(m_attributes[A_COLOR_BASE]);
+    glVertexAttribDivisor(base, 0);
+    glDisableVertexAttribArray(base);
+    disableVertexAttribute(A_COLOR);
+}
+
+void RenderProgram::drawInstancedGroup(const MaterialGroup &group, unsigned count)
+{
+    applyBlending();
+    if (m_meshData.haveIndices)
+        glDrawElementsInstanced(
+            GL_TRIANGLES, GLsizei(group.count), GL_UNSIGNED_INT,
+            bufferOffset(m_meshData.indices, size_t(group.offset) * sizeof(uint32_t)),
+            GLsizei(count));
+    else
+        glDrawArraysInstanced(GL_TRIANGLES, GLint(group.offset), GLsizei(group.count),
+                              GLsizei(count));
+    m_drawCalls++;
 }
 
 void RenderProgram::beginApplyMaterial(MaterialArray *, Material *material)
@@ -382,7 +536,7 @@ void RenderProgram::endApplyMaterial(MaterialArray *, Material *material)
     m_blending = false;
 }
 
-void RenderProgram::drawMaterialGroup(const MaterialGroup &group)
+void RenderProgram::applyBlending()
 {
     if (m_blending && (!m_blendEnabled || !m_blendStateKnown)) {
         glEnable(GL_BLEND);
@@ -393,6 +547,11 @@ void RenderProgram::drawMaterialGroup(const MaterialGroup &group)
         m_blendEnabled = false;
     }
     m_blendStateKnown = true;
+}
+
+void RenderProgram::drawMaterialGroup(const MaterialGroup &group)
+{
+    applyBlending();
     if (m_meshData.haveIndices)
         glDrawElements(GL_TRIANGLES, GLsizei(group.count), GL_UNSIGNED_INT,
                        bufferOffset(m_meshData.indices, size_t(group.offset) * sizeof(uint32_t)));
@@ -441,8 +600,6 @@ void RenderProgram::endDrawMesh()
     if (m_meshData.bones && m_meshData.boneCount > 0)
         endSkinMesh();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    for (int i = 0; i < 4; i++)
-        disableVertexAttribute(A_MODELVIEW_MATRIX, i);
     disableVertexAttribute(A_BONE_INDEX);
     disableVertexAttribute(A_POSITION);
     disableVertexAttribute(A_NORMAL);

@@ -3,10 +3,15 @@
 
 #include "core/math/Matrix4.h"
 #include "core/math/Vectors.h"
+#include "render/FogParams.h"
 #include "render/MaterialMap.h"
 #include "render/MeshDataGL2.h"
 
 #include <QString>
+#include <QVarLengthArray>
+#include <QVector>
+
+#include <cstdint>
 
 class AABox;
 class BoneTransform;
@@ -16,7 +21,6 @@ class MaterialArray;
 class MeshBuffer;
 class RenderContext;
 struct BufferSegment;
-struct FogParams;
 struct MaterialGroup;
 
 // One linked GLSL program and what it needs to draw mesh buffers with material arrays.
@@ -37,6 +41,9 @@ public:
     // Entries of the vertex stage's slot table; meshes with more slots are drawn in windows of
     // this many slots, the table holding the window of the group being drawn.
     static const int SLOT_MAP_SIZE = 256;
+    // Colour bases of drawMeshInstances that are not elements of the buffer's colours.
+    static constexpr int32_t VERTEX_COLORS = -1;
+    static constexpr int32_t NO_COLORS = -2;
 
     explicit RenderProgram(RenderContext *ctx);
     virtual ~RenderProgram();
@@ -60,6 +67,13 @@ public:
     void setFogParams(const FogParams &fog);
     void setMaterialMap(MaterialArray *array, MaterialMap *map);
     void setBoneTransforms(const BoneTransform *bones, int count);
+    // Lighting mode, ambient light and fog as the other program has them, for a program that
+    // takes over part of its drawing.
+    void copyUniforms(const RenderProgram &other);
+
+    // Whether drawMeshInstances can draw the buffer's meshes: the program reads instance data
+    // and the buffer's colours fit into a buffer texture.
+    bool drawsInstancesOf(const MeshBuffer *buffer) const;
 
     virtual void beginDrawMesh(const MeshBuffer *buffer, MaterialArray *materials,
                                const BoneTransform *bones, unsigned boneCount);
@@ -67,6 +81,11 @@ public:
     // Instance j uses matrices[j] and, when colorSegments is given, the colours colorSegments[j].
     virtual void drawMeshBatch(const matrix4 *matrices, const BufferSegment *colorSegments,
                                unsigned count);
+    // Each material group of the mesh once for all count instances: instance j is placed by
+    // matrices[j] and coloured from colorBases[j], the element of the buffer's colours that the
+    // vertex at index 0 would have, VERTEX_COLORS or NO_COLORS; all VERTEX_COLORS when
+    // colorBases is null. Only when drawsInstancesOf the buffer.
+    void drawMeshInstances(const matrix4 *matrices, const int32_t *colorBases, unsigned count);
     virtual void endDrawMesh();
 
     void drawBox(const AABox &box);
@@ -81,7 +100,8 @@ protected:
         A_COLOR = 3,
         A_BONE_INDEX = 4,
         A_MODELVIEW_MATRIX = 5,
-        A_MAX = 6
+        A_COLOR_BASE = 6,
+        A_MAX = 7
     };
 
     enum UniformID
@@ -99,7 +119,8 @@ protected:
         U_FOG_DENSITY = 10,
         U_FOG_COLOR = 11,
         U_SLOT_BASE = 12,
-        U_MAX = 13
+        U_INSTANCE_COLORS = 13,
+        U_MAX = 14
     };
 
     // Capability checks after linking.
@@ -134,6 +155,9 @@ protected:
     bool m_blendEnabled = false;
     bool m_blending = false;
     bool m_blendStateKnown = false;
+    LightingMode m_lightingMode = NO_LIGHTING;
+    vec4 m_ambientLight;
+    FogParams m_fog;
     MeshBuffer *m_cube = nullptr;
     MaterialArray *m_cubeMaterials = nullptr;
     // The slot map last set, kept to upload other windows of it and to bind the texture of
@@ -144,10 +168,35 @@ protected:
     int m_slotWindow = -1;
 
 private:
+    struct KeptGroup
+    {
+        const MaterialGroup *group;
+        // The material drawn: the one the group's slot maps to, when slots are mapped.
+        Material *material;
+        int window;
+    };
+    using KeptGroups = QVarLengthArray<KeptGroup, 64>;
+
+    // The groups of the mesh being drawn that have a material, window by window; shared when
+    // they all use one texture.
+    void keepGroups(KeptGroups &kept, bool &shared) const;
+    // Adjacent groups of one window as one run each.
+    static void mergeRuns(const KeptGroups &kept, int start, int end,
+                          QVarLengthArray<MaterialGroup, 64> &runs);
+    void beginInstances(const matrix4 *matrices, const int32_t *colorBases, unsigned count);
+    void endInstances();
+    void drawInstancedGroup(const MaterialGroup &group, unsigned count);
+    void applyBlending();
     void selectSlotWindow(int window);
     void fillCube(const vec3 corners[8]);
     void drawCube();
     void applyMaterial(Material *material);
+
+    unsigned m_instanceBuffer = 0;
+    QVector<unsigned char> m_instanceData;
+    unsigned m_colorTexture = 0;
+    // The colour buffer attached to the colour texture this frame; 0 when it must be again.
+    unsigned m_colorTextureSource = 0;
 };
 
 #endif

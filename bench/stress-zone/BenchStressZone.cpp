@@ -1,5 +1,9 @@
+#include "game/core/Game.h"
 #include "game/zone/Zone.h"
+#include "render/FrameStat.h"
+#include "render/RenderContext.h"
 #include "tests/support/FrameTiming.h"
+#include "tests/support/GLCallCounter.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/ZoneViewerRig.h"
 #include "tools/demo-world/DemoWorld.h"
@@ -127,6 +131,10 @@ public:
         return enter(m_stress, entry, watch, error);
     }
 
+    ZoneViewerRig &rig() { return m_rig; }
+    // Main-thread CPU time of each paint since the last entry.
+    const std::vector<double> &paintDurations() const { return m_paints.durations(); }
+
 private:
     Zone *zone() const { return m_rig.zone(); }
 
@@ -184,6 +192,140 @@ private:
 
 QMap<int, QString> g_worlds;
 QMap<int, Entry> g_results;
+
+// One way of drawing the objects over a few frames of the same view.
+struct DrawWindow
+{
+    double cpuMs = 0.0;
+    double drawCalls = 0.0;
+    double textureBinds = 0.0;
+    // The renderer's own counts and the objects the culling left visible, per frame.
+    double statDrawCalls = 0.0;
+    double statTextureBinds = 0.0;
+    double objects = 0.0;
+    int frames = 0;
+};
+
+const int DRAW_ROUNDS = 6;
+const int DRAW_FRAMES = 12;
+// Frames after a switch of path that are not counted: the first one may still upload.
+const int DRAW_SETTLE = 2;
+
+double statAverage(RenderContext *ctx, const QString &name)
+{
+    for (const FrameStat *stat : ctx->stats()) {
+        if (stat->name() == name)
+            return stat->average();
+    }
+    return -1.0;
+}
+
+enum DrawPath
+{
+    PerObject,
+    Batched,
+    // The rest of the frame, to tell the objects' draws from it.
+    WithoutObjects
+};
+
+bool drawWindow(StressSession &session, DrawPath path, DrawWindow &sum, QString &error)
+{
+    ZoneViewerRig &rig = session.rig();
+    RenderContext *ctx = rig.game()->renderContext();
+    ctx->setMaskedCapabilities(path == PerObject ? QStringList{"ARB_instanced_arrays"}
+                                                 : QStringList());
+    rig.game()->setFlag(ShowObjects, path != WithoutObjects);
+    for (int i = 0; i < DRAW_SETTLE; i++) {
+        if (!rig.waitForPaint())
+            return ZoneViewerRig::fail(error, "no frame was painted");
+    }
+    for (FrameStat *stat : ctx->stats())
+        stat->clear();
+    GLCallCounter::reset();
+    double cpuMs = 0.0;
+    for (int i = 0; i < DRAW_FRAMES; i++) {
+        if (!rig.waitForPaint())
+            return ZoneViewerRig::fail(error, "no frame was painted");
+        cpuMs += session.paintDurations().back();
+    }
+    sum.cpuMs += cpuMs;
+    sum.drawCalls += double(GLCallCounter::drawCalls());
+    sum.textureBinds += double(GLCallCounter::textureBinds());
+    sum.statDrawCalls += statAverage(ctx, "Draw calls") * DRAW_FRAMES;
+    sum.statTextureBinds += statAverage(ctx, "Texture binds") * DRAW_FRAMES;
+    sum.objects += statAverage(ctx, "Objects") * DRAW_FRAMES;
+    sum.frames += DRAW_FRAMES;
+    return true;
+}
+
+// Frames of the stress zone as entered, the objects drawn one by one (the reference, as on a
+// driver without instances) and batched, window for window in the same run. Draw calls and
+// texture binds are counted at the GL entry points; the renderer's own counts stand beside
+// them as a check; a window without objects tells the objects' share of the frame. Goals at
+// scale 16: at most 0.3 draw calls per visible object, and at most 0.4 of the reference's
+// main-thread time per frame.
+void BM_StressZoneObjectDraws(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    StressSession session;
+    QString error;
+    if (!session.setUp(g_worlds.value(scale), error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    Entry entry;
+    if (!session.leave(error) || !session.enterStress(entry, false, error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    if (!GLCallCounter::install()) {
+        state.SkipWithError("the GL entry points could not be wrapped");
+        return;
+    }
+    DrawWindow perObject, batched, rest;
+    for (auto _ : state) {
+        for (int round = 0; round < DRAW_ROUNDS; round++) {
+            if (!drawWindow(session, PerObject, perObject, error) ||
+                !drawWindow(session, Batched, batched, error) ||
+                !drawWindow(session, WithoutObjects, rest, error)) {
+                state.SkipWithError(error.toUtf8().constData());
+                return;
+            }
+        }
+    }
+    session.rig().game()->renderContext()->setMaskedCapabilities({});
+    session.rig().game()->setFlag(ShowObjects, true);
+    const auto perFrame = [](double total, const DrawWindow &w) { return total / w.frames; };
+    for (const auto &named :
+         {std::make_pair("per object", &perObject), std::make_pair("batched", &batched)}) {
+        const DrawWindow &w = *named.second;
+        const std::string name = named.first;
+        state.counters[name + " draw calls"] = perFrame(w.drawCalls, w);
+        state.counters[name + " draw calls (renderer)"] = perFrame(w.statDrawCalls, w);
+        state.counters[name + " texture binds"] = perFrame(w.textureBinds, w);
+        state.counters[name + " texture binds (renderer)"] = perFrame(w.statTextureBinds, w);
+        state.counters[name + " main thread (ms)"] = perFrame(w.cpuMs, w);
+        state.counters[name + " draws per object"] = w.objects > 0 ? w.drawCalls / w.objects : 0;
+        // Both windows are as long: the difference per frame is the objects' own.
+        const double objectDraws = perFrame(w.drawCalls, w) - perFrame(rest.drawCalls, rest);
+        state.counters[name + " object draw calls"] = objectDraws;
+        state.counters[name + " object draws per object"] =
+            w.objects > 0 ? objectDraws / perFrame(w.objects, w) : 0.0;
+        state.counters[name + " object texture binds"] =
+            perFrame(w.textureBinds, w) - perFrame(rest.textureBinds, rest);
+    }
+    state.counters["without objects main thread (ms)"] = perFrame(rest.cpuMs, rest);
+    state.counters["visible objects"] = perFrame(batched.objects, batched);
+    state.counters["batched/per object main thread"] =
+        perObject.cpuMs > 0 ? batched.cpuMs / perObject.cpuMs : 0.0;
+}
+BENCHMARK(BM_StressZoneObjectDraws)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Zone choice to the first frame with everything in view uploaded, and the longest frame of
 // the first five seconds. The ratios compare with scale 1 of the same run.

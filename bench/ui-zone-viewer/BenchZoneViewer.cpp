@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGLFormat>
 #include <QMap>
 #include <QOpenGLContext>
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +94,7 @@ public:
     }
 
     SceneViewport *viewport() const { return m_rig.viewport(); }
+    QWidget *window() const { return m_rig.window(); }
     bool setViewportSize(const QSize &size, QString &error)
     {
         return m_rig.setViewportSize(size, error);
@@ -325,6 +328,72 @@ BENCHMARK(BM_ZoneViewerIdle)
     ->Args({30, WIDTH, HEIGHT})
     ->Args({0, 640, 480})
     ->Args({60, 640, 480})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The viewer idle in the valley for BACKGROUND_SECONDS as the active window, then as long
+// behind another one, at a cap of 60 and the background rate of the argument. Frames are the
+// paint events the viewport received; "cores busy" as in BM_ZoneViewerIdle.
+const int BACKGROUND_SECONDS = 10;
+
+struct IdleWindow
+{
+    double cores = 0.0;
+    double fps = 0.0;
+};
+
+IdleWindow idleFor(int seconds)
+{
+    const int paintsBefore = g_session->paints();
+    const double cpuStart = processCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    // A paused viewport sends no events: the loop must not wait for one.
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double wallMs = wall.nsecsElapsed() * 1e-6;
+    return {(processCpuMs() - cpuStart) / wallMs,
+            (g_session->paints() - paintsBefore) * 1e3 / wallMs};
+}
+
+void BM_ZoneViewerBackground(benchmark::State &state)
+{
+    QString error;
+    Entry entry;
+    if (!g_session->leaveZone(error) || !g_session->enterValley(entry, error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    SceneViewport *viewport = g_session->viewport();
+    viewport->setMaxFrameRate(60);
+    viewport->setBackgroundFrameRate(int(state.range(0)));
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    IdleWindow focused, unfocused;
+    for (auto _ : state) {
+        QApplication::setActiveWindow(g_session->window());
+        focused = idleFor(BACKGROUND_SECONDS);
+        QApplication::setActiveWindow(&other);
+        unfocused = idleFor(BACKGROUND_SECONDS);
+        state.SetIterationTime(2.0 * BACKGROUND_SECONDS);
+    }
+    QApplication::setActiveWindow(g_session->window());
+    viewport->setMaxFrameRate(0);
+    state.counters["focused cores busy"] = focused.cores;
+    state.counters["focused FPS"] = focused.fps;
+    state.counters["unfocused cores busy"] = unfocused.cores;
+    state.counters["unfocused FPS"] = unfocused.fps;
+    state.counters["unfocused/focused cores"] =
+        focused.cores > 0 ? unfocused.cores / focused.cores : 0.0;
+}
+BENCHMARK(BM_ZoneViewerBackground)
+    ->ArgName("backgroundFrameRate")
+    ->Arg(15)
+    ->Arg(0)
     ->Iterations(1)
     ->UseManualTime()
     ->MeasureProcessCPUTime()

@@ -15,6 +15,7 @@
 #include "game/zone/Zone.h"
 #include "render/AutoCounterStat.h"
 #include "render/AutoTimerStat.h"
+#include "render/MaterialArray.h"
 #include "render/MeshBuffer.h"
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
@@ -140,27 +141,42 @@ void ZoneObjects::draw(RenderProgram *program)
         return;
     AutoCounterStat count(m_countStat, ctx, "Objects", float(m_visibleObjects.size()));
     AutoTimerStat timer(m_drawStat, ctx, "Objects CPU (ms)", FrameStat::CPUTime);
-    // By pack, then by model within a pack.
+    // By pack, then by material array and model within a pack, so that each model's textures
+    // are bound once.
     std::stable_sort(m_visibleObjects.begin(), m_visibleObjects.end(),
                      [](const ObjectActor *a, const ObjectActor *b) {
                          if (a->pack() != b->pack())
                              return std::less<const ObjectPack *>()(a->pack(), b->pack());
+                         const MaterialArray *arrayA = a->mesh()->palette()->array();
+                         const MaterialArray *arrayB = b->mesh()->palette()->array();
+                         if (arrayA != arrayB)
+                             return std::less<const MaterialArray *>()(arrayA, arrayB);
                          return std::less<const WLDMesh *>()(a->mesh(), b->mesh());
                      });
+    RenderProgram *instanced = ctx->programByID(RenderContext::InstancedShader);
+    if (instanced) {
+        ctx->setCurrentProgram(instanced);
+        instanced->copyUniforms(*program);
+    }
     int first = 0;
     while (first < m_visibleObjects.size()) {
         int end = first + 1;
         while (end < m_visibleObjects.size() &&
                m_visibleObjects[end]->pack() == m_visibleObjects[first]->pack())
             end++;
-        drawPack(m_visibleObjects.data() + first, end - first, program);
+        drawPack(m_visibleObjects.data() + first, end - first, program, instanced);
         first = end;
     }
     // Whatever draws next must not inherit the last model's map.
+    if (instanced) {
+        instanced->setMaterialMap(nullptr, nullptr);
+        ctx->setCurrentProgram(program);
+    }
     program->setMaterialMap(nullptr, nullptr);
 }
 
-void ZoneObjects::drawPack(ObjectActor *const *run, int count, RenderProgram *program)
+void ZoneObjects::drawPack(ObjectActor *const *run, int count, RenderProgram *program,
+                           RenderProgram *instanced)
 {
     ObjectPack *pack = run[0]->pack();
     if (!pack)
@@ -169,9 +185,14 @@ void ZoneObjects::drawPack(ObjectActor *const *run, int count, RenderProgram *pr
     // shared packs whose models characters hold.
     if (pack == m_pack ? m_state != Uploaded : !pack->upload())
         return;
-    const bool lighting = m_zone->game()->hasFlag(Lighting);
-    const matrix4 view = m_zone->game()->renderContext()->matrix(RenderContext::ModelView);
+    RenderContext *ctx = m_zone->game()->renderContext();
     MeshBuffer *buffer = pack->buffer();
+    const bool batched = instanced && instanced->drawsInstancesOf(buffer);
+    RenderProgram *drawing = batched ? instanced : program;
+    if (instanced)
+        ctx->setCurrentProgram(drawing);
+    const bool lighting = m_zone->game()->hasFlag(Lighting);
+    const matrix4 view = ctx->matrix(RenderContext::ModelView);
     int first = 0;
     while (first < count) {
         WLDMesh *mesh = run[first]->mesh();
@@ -180,20 +201,30 @@ void ZoneObjects::drawPack(ObjectActor *const *run, int count, RenderProgram *pr
             end++;
         WLDMaterialPalette *palette = mesh->palette();
         buffer->addMaterialGroups(mesh->data());
-        program->setMaterialMap(palette->array(), palette->map());
-        program->beginDrawMesh(buffer, palette->array(), nullptr, 0);
+        drawing->setMaterialMap(palette->array(), palette->map());
+        drawing->beginDrawMesh(buffer, palette->array(), nullptr, 0);
         for (int i = first; i < end; i++) {
             const matrix4 m = view * run[i]->modelMatrix();
-            if (lighting)
-                program->drawMeshBatch(&m, &run[i]->colorSegment(), 1);
+            if (lighting && !batched)
+                drawing->drawMeshBatch(&m, &run[i]->colorSegment(), 1);
             else
                 m_matrices.append(m);
+            if (lighting && batched) {
+                const BufferSegment &colors = run[i]->colorSegment();
+                m_colorBases.append(colors.count ? int32_t(colors.offset)
+                                                 : RenderProgram::NO_COLORS);
+            }
         }
-        if (!lighting) {
-            program->drawMeshBatch(m_matrices.constData(), nullptr, unsigned(m_matrices.size()));
-            m_matrices.clear();
+        if (batched) {
+            drawing->drawMeshInstances(m_matrices.constData(),
+                                       lighting ? m_colorBases.constData() : nullptr,
+                                       unsigned(m_matrices.size()));
+        } else if (!lighting) {
+            drawing->drawMeshBatch(m_matrices.constData(), nullptr, unsigned(m_matrices.size()));
         }
-        program->endDrawMesh();
+        m_matrices.clear();
+        m_colorBases.clear();
+        drawing->endDrawMesh();
         buffer->matGroups.clear();
         first = end;
     }

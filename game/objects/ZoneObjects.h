@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
+
 class FrameStat;
 class ObjectActor;
 class ObjectPack;
@@ -62,8 +64,10 @@ private:
     void importActors();
     // The placed objects' baked colours, into the pack's buffer while loading.
     void importColors();
-    // The objects of one pack, sorted by model.
-    void drawPack(ObjectActor *const *run, int count, RenderProgram *program);
+    // The objects of one pack, sorted by model: each model's in one instanced draw per material
+    // when the instanced program is given and can draw the pack, one by one otherwise.
+    void drawPack(ObjectActor *const *run, int count, RenderProgram *program,
+                  RenderProgram *instanced);
     ObjectActor *createFromPacks(const QString &modelName, const ObjectInfo *info);
 
     Zone *m_zone;
@@ -74,6 +78,7 @@ private:
     QVector<ObjectActor *> m_objects;
     QVector<ObjectActor *> m_visibleObjects;
     QVector<matrix4> m_matrices;
+    QVector<int32_t> m_colorBases;
     FrameStat *m_drawStat = nullptr;
     FrameStat *m_countStat = nullptr;
 };

@@ -122,12 +122,27 @@ TEST(FrameStatTest, TimersMeasureTheirBlock)
 
 using RenderContextGLTest = RenderFixture;
 
-TEST_F(RenderContextGLTest, InitLinksThreeProgramsAndMakesTheBuiltInStatistics)
+TEST_F(RenderContextGLTest, InitLinksTheProgramsAndMakesTheBuiltInStatistics)
 {
     EXPECT_TRUE(m_ctx->init()) << "a second init succeeds at once";
-    for (int id = 0; id < 3; id++)
+    // The instanced one too: the test driver draws instances.
+    for (int id = 0; id < 4; id++)
         ASSERT_NE(m_ctx->programByID(RenderContext::Shader(id)), nullptr) << id;
-    EXPECT_EQ(m_ctx->programByID(RenderContext::Shader(3)), nullptr);
+    EXPECT_EQ(m_ctx->programByID(RenderContext::Shader(4)), nullptr);
+    EXPECT_GT(m_ctx->maxTextureBufferSize(), 65536);
+    // Masking instances takes effect at once, and lifting the mask brings the program back.
+    m_ctx->setMaskedCapabilities({"ARB_instanced_arrays"});
+    EXPECT_EQ(m_ctx->programByID(RenderContext::InstancedShader), nullptr);
+    m_ctx->setMaskedCapabilities({});
+    EXPECT_NE(m_ctx->programByID(RenderContext::InstancedShader), nullptr);
+    RenderContext masked;
+    masked.setMaskedCapabilities({"ARB_instanced_arrays"});
+    ASSERT_TRUE(masked.init()) << "instances are not needed";
+    masked.setMaskedCapabilities({});
+    EXPECT_EQ(masked.programByID(RenderContext::InstancedShader), nullptr)
+        << "a program that init did not build stays missing";
+    EXPECT_EQ(masked.maxTextureBufferSize(), 0);
+
     RenderProgram *basic = m_ctx->programByID(RenderContext::BasicShader);
     EXPECT_TRUE(basic->loaded());
     EXPECT_FALSE(basic->load("vertex.glsl", "fragment.glsl")) << "already linked";

@@ -66,28 +66,50 @@ void ZoneRenderRig::reset()
 
 QImage ZoneRenderRig::drawFrames(int readyFrames, qint64 timeoutMs)
 {
-    Zone *zone = m_game->zone();
-    RenderProgram *staticProgram = m_context->programByID(RenderContext::BasicShader);
-    RenderProgram *actorProgram = m_context->programByID(RenderContext::SkinningUniformShader);
     QElapsedTimer timer;
     timer.start();
     int ready = 0;
     while (ready < readyFrames && timer.elapsed() < timeoutMs) {
         m_game->update();
-        m_context->matrix(RenderContext::Projection) = zone->camera()->frustum().projection();
-        const bool uploaded =
-            zone->terrain()->upload() & zone->objects()->upload() & m_game->sky()->upload();
-        if (!m_context->beginFrame(vec4(0, 0, 0, 1)))
+        bool drawn = false;
+        if (!drawFrame(drawn))
             return QImage();
-        if (uploaded) {
-            staticProgram->setLightingMode(RenderProgram::NO_LIGHTING);
-            zone->draw(staticProgram, actorProgram);
-            ready++;
-        }
-        m_context->endFrame();
-        glFinish();
+        ready += drawn ? 1 : 0;
         QThread::yieldCurrentThread();
     }
+    return readFrame();
+}
+
+QImage ZoneRenderRig::drawStillFrame()
+{
+    bool drawn = false;
+    if (!drawFrame(drawn) || !drawn)
+        return QImage();
+    return readFrame();
+}
+
+bool ZoneRenderRig::drawFrame(bool &drawn)
+{
+    Zone *zone = m_game->zone();
+    RenderProgram *staticProgram = m_context->programByID(RenderContext::BasicShader);
+    RenderProgram *actorProgram = m_context->programByID(RenderContext::SkinningUniformShader);
+    m_context->matrix(RenderContext::Projection) = zone->camera()->frustum().projection();
+    const bool uploaded =
+        zone->terrain()->upload() & zone->objects()->upload() & m_game->sky()->upload();
+    if (!m_context->beginFrame(vec4(0, 0, 0, 1)))
+        return false;
+    if (uploaded) {
+        staticProgram->setLightingMode(RenderProgram::NO_LIGHTING);
+        zone->draw(staticProgram, actorProgram);
+    }
+    m_context->endFrame();
+    glFinish();
+    drawn = uploaded;
+    return true;
+}
+
+QImage ZoneRenderRig::readFrame() const
+{
     // What the window shows: the framebuffer's alpha is not composited.
     QImage image(m_width, m_height, QImage::Format_RGBX8888);
     glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());

@@ -32,11 +32,19 @@ public:
     // Frames until readyFrames of them were drawn with everything uploaded, or timeoutMs has
     // passed; the last one as the window shows it, null when a frame could not begin.
     QImage drawFrames(int readyFrames, qint64 timeoutMs);
+    // One more frame of the moment the last one showed, without updating the game, so that
+    // only a change in the drawing changes the picture; null when the frame could not begin
+    // or not everything is uploaded.
+    QImage drawStillFrame();
 
     Game *game() const { return m_game.get(); }
     RenderContext *context() const { return m_context; }
 
 private:
+    // drawn: everything was uploaded and the zone drawn; false when the frame could not begin.
+    bool drawFrame(bool &drawn);
+    QImage readFrame() const;
+
     const int m_width;
     const int m_height;
     std::unique_ptr<GLTestContext> m_gl;

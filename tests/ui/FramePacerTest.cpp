@@ -79,4 +79,46 @@ TEST(FramePacerTest, ZeroOrANegativeRateDoesNotWait)
     EXPECT_EQ(pacer.delayMs(10 * MS), 0);
 }
 
+TEST(FramePacerTest, TheBackgroundTakesTheLowerOfTheTwoRates)
+{
+    const struct
+    {
+        int maxRate;
+        int backgroundRate;
+        int framesInASecond;
+    } cases[] = {{60, 15, 15}, {10, 15, 10}, {0, 15, 15}, {60, -3, 60}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.maxRate);
+        SCOPED_TRACE(c.backgroundRate);
+        FramePacer pacer(c.maxRate, c.backgroundRate);
+        EXPECT_TRUE(pacer.isActive());
+        EXPECT_EQ(pacer.frameRate(), c.maxRate);
+        pacer.setActive(false);
+        EXPECT_EQ(pacer.backgroundFrameRate(), std::max(0, c.backgroundRate));
+        EXPECT_EQ(pacer.paused(), c.backgroundRate <= 0);
+        if (pacer.paused())
+            continue;
+        const QVector<qint64> frames = paintFrames(pacer, 5 * MS, 5 * MS + 1000 * MS);
+        EXPECT_NEAR(frames.size(), c.framesInASecond, 1);
+    }
+}
+
+TEST(FramePacerTest, PausedFramesStillComeAtTheCapAndActivationDoesNotWait)
+{
+    FramePacer pacer(60, 0);
+    pacer.setActive(false);
+    EXPECT_TRUE(pacer.paused());
+    // What is asked for while paused is paced as in front.
+    pacer.frameStarted(100 * MS);
+    EXPECT_EQ(pacer.delayMs(100 * MS), 17);
+
+    FramePacer background(60, 4);
+    background.setActive(false);
+    background.frameStarted(100 * MS);
+    EXPECT_EQ(background.delayMs(100 * MS), 250);
+    background.setActive(true);
+    EXPECT_FALSE(background.paused());
+    EXPECT_EQ(background.delayMs(101 * MS), 0) << "the user who comes back sees a frame at once";
+}
+
 } // namespace

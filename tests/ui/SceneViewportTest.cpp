@@ -4,6 +4,7 @@
 #include "render/RenderContext.h"
 #include "ui/scene/Scene.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGLFormat>
@@ -380,6 +381,63 @@ TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
     m_viewport->setAnimation(true);
     m_viewport->repaint();
     EXPECT_EQ(frameTimer->interval(), 0);
+    m_viewport->setAnimation(false);
+}
+
+TEST_F(SceneViewportTest, AWindowInTheBackgroundPaintsAtTheBackgroundRate)
+{
+    EXPECT_EQ(m_viewport->backgroundFrameRate(), 15);
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    const struct
+    {
+        QVariant stored;
+        int rate;
+    } cases[] = {{0, 0}, {5, 5}, {"slow", 15}, {-2, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        settings.setValue(SceneViewport::BACKGROUND_FRAME_RATE_KEY, c.stored);
+        settings.sync();
+        SceneViewport viewport(m_scene.get());
+        EXPECT_EQ(viewport.backgroundFrameRate(), c.rate);
+    }
+    settings.remove(SceneViewport::BACKGROUND_FRAME_RATE_KEY);
+
+    SHOW_OR_SKIP();
+    QTimer *frameTimer = nullptr;
+    for (QTimer *timer : m_viewport->findChildren<QTimer *>()) {
+        if (timer->isSingleShot())
+            frameTimer = timer;
+    }
+    ASSERT_NE(frameTimer, nullptr);
+    m_viewport->setAnimation(true);
+    EXPECT_EQ(m_viewport->frameRate(), 60) << "in front until the window is first deactivated";
+
+    QApplication::setActiveWindow(m_window.get());
+    EXPECT_EQ(m_viewport->frameRate(), 60);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(m_viewport->isActiveWindow());
+    EXPECT_EQ(m_viewport->frameRate(), 15);
+    m_viewport->repaint();
+    ASSERT_TRUE(frameTimer->isActive());
+    EXPECT_GT(frameTimer->interval(), 50);
+    EXPECT_LE(frameTimer->interval(), 67);
+
+    // At 0 the frames stop, but input still gets its frame.
+    m_viewport->setBackgroundFrameRate(0);
+    m_viewport->repaint();
+    EXPECT_FALSE(frameTimer->isActive());
+    QTest::keyRelease(m_viewport, Qt::Key_A);
+    EXPECT_TRUE(frameTimer->isActive());
+    m_viewport->repaint();
+    EXPECT_FALSE(frameTimer->isActive());
+
+    // Back in front, the frames go on at once.
+    QApplication::setActiveWindow(m_window.get());
+    EXPECT_TRUE(frameTimer->isActive());
+    EXPECT_EQ(frameTimer->interval(), 0);
+    EXPECT_EQ(m_viewport->frameRate(), 60);
     m_viewport->setAnimation(false);
 }
 

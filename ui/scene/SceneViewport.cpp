@@ -15,6 +15,7 @@
 #include <QWindow>
 
 const char *const SceneViewport::MAX_FRAME_RATE_KEY = "maxFrameRate";
+const char *const SceneViewport::BACKGROUND_FRAME_RATE_KEY = "backgroundFrameRate";
 
 namespace {
 
@@ -40,6 +41,9 @@ SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
     const int rate = settings.value(MAX_FRAME_RATE_KEY).toInt(&ok);
     if (ok)
         m_pacer.setMaxFrameRate(rate);
+    const int backgroundRate = settings.value(BACKGROUND_FRAME_RATE_KEY).toInt(&ok);
+    if (ok)
+        m_pacer.setBackgroundFrameRate(backgroundRate);
     m_statsTimer = new QTimer(this);
     m_statsTimer->setInterval(1000);
     connect(m_statsTimer, &QTimer::timeout, this, &SceneViewport::updateStats);
@@ -68,6 +72,11 @@ void SceneViewport::setAnimation(bool animation)
 void SceneViewport::setMaxFrameRate(int rate)
 {
     m_pacer.setMaxFrameRate(rate);
+}
+
+void SceneViewport::setBackgroundFrameRate(int rate)
+{
+    m_pacer.setBackgroundFrameRate(rate);
 }
 
 bool SceneViewport::canRender() const
@@ -162,7 +171,7 @@ void SceneViewport::paintEvent(QPaintEvent *)
         paintStats(painter);
     paintTextElements(painter);
     painter.end();
-    if (m_animation)
+    if (m_animation && !m_pacer.paused())
         requestFrame();
 }
 
@@ -171,6 +180,25 @@ void SceneViewport::showEvent(QShowEvent *e)
     QGLWidget::showEvent(e);
     if (m_animation)
         requestFrame();
+}
+
+// A window is taken as active until it is first deactivated: without a window manager, none
+// ever is. The window passes both events on to its widgets.
+bool SceneViewport::event(QEvent *e)
+{
+    const bool handled = QGLWidget::event(e);
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) {
+        const bool active = e->type() == QEvent::WindowActivate;
+        if (active != m_pacer.isActive()) {
+            m_pacer.setActive(active);
+            // The frame asked for on the old pace is asked for again on the new one.
+            if (m_animation && !m_pacer.paused()) {
+                m_frameTimer->stop();
+                requestFrame();
+            }
+        }
+    }
+    return handled;
 }
 
 // The user sees why nothing is drawn, not only the error output.

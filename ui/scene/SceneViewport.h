@@ -17,7 +17,10 @@ class Scene;
 // hands sizing, painting and input to the scene, repaints continuously while animation is on
 // and paints the statistics and the scene's text elements over each frame. Repaints, those of
 // input included, are paced to at most maxFrameRate a second ("maxFrameRate" in the settings,
-// 60 by default, 0 for no cap); a hidden or minimised window paints nothing.
+// 60 by default, 0 for no cap); once the window has been deactivated, to at most
+// backgroundFrameRate while it is not the active window ("backgroundFrameRate", 15 by default;
+// 0 paints only the frames that input or the scene asks for). A hidden or minimised window
+// paints nothing.
 class SceneViewport : public QGLWidget
 {
     Q_OBJECT
@@ -28,6 +31,7 @@ public:
     ~SceneViewport() override;
 
     static const char *const MAX_FRAME_RATE_KEY;
+    static const char *const BACKGROUND_FRAME_RATE_KEY;
 
     // Makes the programs' GL format the default (alpha, sample buffers, the swap interval:
     // 1 waits for the display, 0 does not, for benchmarks); call it after creating the
@@ -40,6 +44,10 @@ public:
     bool showStats() const;
     int maxFrameRate() const { return m_pacer.maxFrameRate(); }
     void setMaxFrameRate(int rate);
+    int backgroundFrameRate() const { return m_pacer.backgroundFrameRate(); }
+    void setBackgroundFrameRate(int rate);
+    // The cap in force now, 0 for none.
+    int frameRate() const { return m_pacer.frameRate(); }
     // Whether a frame painted now would be seen: shown, not minimised, and exposed.
     bool canRender() const;
 
@@ -65,6 +73,7 @@ protected:
     void resizeGL(int w, int h) override;
     void paintEvent(QPaintEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
 
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;

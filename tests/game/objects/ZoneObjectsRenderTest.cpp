@@ -127,8 +127,44 @@ protected:
         objects->draw(program);
         const FrameStat *count = stat("Objects");
         objectCount = count ? count->current() : -1.0f;
+        RenderProgram *instanced = ctx->programByID(RenderContext::InstancedShader);
+        instancedDraws = instanced ? instanced->drawCalls() : 0;
+        instancedBinds = instanced ? instanced->textureBinds() : 0;
         ctx->endFrame();
         glFinish();
+    }
+
+    // The whole frame, bottom row first.
+    QVector<uchar> frame()
+    {
+        QVector<uchar> bytes(WIDTH * HEIGHT * 4);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        return bytes;
+    }
+
+    // "x,y" of each pixel where two frames differ, with both colours.
+    static QStringList differences(const QVector<uchar> &a, const QVector<uchar> &b)
+    {
+        QStringList out;
+        for (int i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+            if (std::equal(a.begin() + i, a.begin() + i + 4, b.begin() + i))
+                continue;
+            out << QString("%1,%2: %3 %4 %5 / %6 %7 %8")
+                       .arg(i / 4 % WIDTH)
+                       .arg(i / 4 / WIDTH)
+                       .arg(a[i])
+                       .arg(a[i + 1])
+                       .arg(a[i + 2])
+                       .arg(b[i])
+                       .arg(b[i + 1])
+                       .arg(b[i + 2]);
+        }
+        return out;
+    }
+
+    void drawPerObject(bool perObject)
+    {
+        ctx->setMaskedCapabilities(perObject ? QStringList{"ARB_instanced_arrays"} : QStringList());
     }
 
     vec3 pixel(int x, int y)
@@ -162,6 +198,8 @@ protected:
     RenderProgram *program = nullptr;
     ZoneObjects *objects = nullptr;
     float objectCount = -1.0f;
+    int instancedDraws = 0;
+    int instancedBinds = 0;
 };
 
 TEST_F(ZoneObjectsRenderTest, UploadPutsTheBakedColoursOnTheGPU)
@@ -189,6 +227,7 @@ TEST_F(ZoneObjectsRenderTest, DrawsByPackAndModel)
 {
     uploadUntil([this] { return objects->upload(); });
     addGroundSpawn();
+    drawPerObject(true);
     // Two trees and two rocks of the zone pack, one IT63 of the shared pack; the order of the
     // packs and of the models in a pack is free.
     const struct
@@ -221,6 +260,43 @@ TEST_F(ZoneObjectsRenderTest, DrawsByPackAndModel)
     }
 }
 
+TEST_F(ZoneObjectsRenderTest, InstancedDrawsOneCallPerModelAndPaintsTheSameFrame)
+{
+    uploadUntil([this] { return objects->upload(); });
+    addGroundSpawn();
+    // Three models of one material each; the object of the rock without colours reads none.
+    const struct
+    {
+        const char *name;
+        bool lighting;
+        RenderProgram::LightingMode mode;
+    } cases[] = {
+        {"textures", false, RenderProgram::NO_LIGHTING},
+        {"textures with lighting", true, RenderProgram::NO_LIGHTING},
+        {"the meshes' own colours", false, RenderProgram::DEBUG_VERTEX_COLOR},
+        {"baked colours", true, RenderProgram::DEBUG_VERTEX_COLOR},
+        {"baked alpha", true, RenderProgram::DEBUG_TEX_FACTOR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        game->setFlag(Lighting, c.lighting);
+        ctx->setCurrentProgram(program);
+        program->setLightingMode(c.mode);
+        drawPerObject(true);
+        drawAll();
+        const QVector<uchar> perObject = frame();
+        EXPECT_EQ(instancedDraws, 0);
+        drawPerObject(false);
+        drawAll();
+        EXPECT_EQ(differences(frame(), perObject).join("; ").toStdString(), "");
+        EXPECT_TRUE(recorder->batches.isEmpty()) << "the per-object path stays unused";
+        EXPECT_EQ(instancedDraws, 3);
+        EXPECT_EQ(instancedBinds, 3);
+        EXPECT_EQ(objectCount, 5.0f);
+        EXPECT_TRUE(drawn(5, 5)) << "the tree, which has colours in every mode";
+    }
+}
+
 TEST_F(ZoneObjectsRenderTest, LightingShowsTheBakedColours)
 {
     uploadUntil([this] { return objects->upload(); });
@@ -234,14 +310,18 @@ TEST_F(ZoneObjectsRenderTest, LightingShowsTheBakedColours)
         {"baked colours", true, vec3(0, 255, 0)},
         {"the mesh's own colours", false, vec3(255, 255, 255)},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        game->setFlag(Lighting, c.lighting);
-        drawAll();
-        const vec3 p = pixel(5, 5);
-        EXPECT_NEAR(p.x, c.colour.x, 2);
-        EXPECT_NEAR(p.y, c.colour.y, 2);
-        EXPECT_NEAR(p.z, c.colour.z, 2);
+    for (bool perObject : {true, false}) {
+        drawPerObject(perObject);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(perObject ? "per object" : "instanced");
+            game->setFlag(Lighting, c.lighting);
+            drawAll();
+            const vec3 p = pixel(5, 5);
+            EXPECT_NEAR(p.x, c.colour.x, 2);
+            EXPECT_NEAR(p.y, c.colour.y, 2);
+            EXPECT_NEAR(p.z, c.colour.z, 2);
+        }
     }
     program->setLightingMode(RenderProgram::NO_LIGHTING);
 }
