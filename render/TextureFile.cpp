@@ -54,7 +54,7 @@ bool readBitmapHeader(const QByteArray &data, TextureFile::Header *header, QStri
         return false;
     }
     header->format = TextureFile::Bitmap;
-    header->width = int(qBound<qint64>(-1, width, std::numeric_limits<int>::max()));
+    header->width = int(width);
     header->height =
         int(qMin<qint64>(height < 0 ? -height : height, std::numeric_limits<int>::max()));
     return true;

@@ -34,6 +34,13 @@ public:
         return ok;
     }
 
+    // Claims from the load budget the keptSize bytes that each of count records
+    // read as storedSize bytes becomes once converted.
+    bool claimConverted(quint64 count, unsigned int storedSize, unsigned int keptSize)
+    {
+        return m_reader->claim(LoadBudget::FragmentLists, count * keptSize, count * storedSize);
+    }
+
     // Appends count records of a format whose layout matches T; on a body too
     // short for all of them, appends the whole records there are and fails.
     // Fails without appending when the load budget refuses the list.

@@ -255,7 +255,7 @@ const Bomb BOMBS[] = {
      {"", "objects 65535"}},
     {"an entry that claims 2 GiB",
      [](PfsWriter &writer, const QString &) {
-         writer.addFileClaiming("floor80.bmp", QByteArray(64, 'x'), 0x80000000u);
+         writer.addFileClaiming("floor80.bmp", noise(2100000), 0x80000000u);
      },
      {"floor80.bmp"},
      true,
