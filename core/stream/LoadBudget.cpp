@@ -73,7 +73,13 @@ LoadBudget &LoadBudget::instance()
     return budget;
 }
 
-LoadBudget::LoadBudget() : m_limit(DEFAULT_LIMIT), m_used(0), m_refusals(0) {}
+LoadBudget::LoadBudget() : m_limit(0), m_defaultLimit(DEFAULT_LIMIT), m_used(0), m_refusals(0) {}
+
+quint64 LoadBudget::limit() const
+{
+    const quint64 limit = m_limit.load();
+    return limit != 0 ? limit : m_defaultLimit.load();
+}
 
 void LoadBudget::reset()
 {
@@ -94,7 +100,7 @@ bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &
         refuse(asked + QStringLiteral(", more than its %1 stored bytes can hold").arg(stored));
         return false;
     }
-    const quint64 limit = m_limit.load();
+    const quint64 limit = this->limit();
     quint64 used = m_used.load();
     do {
         if (bytes > limit || used > limit - bytes) {

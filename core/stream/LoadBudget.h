@@ -38,7 +38,7 @@ public:
         ExportBuffers
     };
 
-    static const quint64 DEFAULT_LIMIT = quint64(1) << 30;
+    static constexpr quint64 DEFAULT_LIMIT = quint64(1) << 30;
 
     // Bytes that one stored byte of a kind may honestly become.
     static quint64 expansion(Kind kind);
@@ -51,8 +51,13 @@ public:
     LoadBudget(const LoadBudget &) = delete;
     LoadBudget &operator=(const LoadBudget &) = delete;
 
-    quint64 limit() const { return m_limit.load(); }
+    // The limit set with setLimit, or else the default one.
+    quint64 limit() const;
+    // A limit given for this run (a command-line option); it wins over the default, and 0
+    // goes back to the default.
     void setLimit(quint64 bytes) { m_limit.store(bytes); }
+    // The limit when none was set for the run (from the settings; DEFAULT_LIMIT unless set).
+    void setDefaultLimit(quint64 bytes) { m_defaultLimit.store(bytes); }
     quint64 used() const { return m_used.load(); }
     // The claims refused since the last reset.
     int refusals() const { return m_refusals.load(); }
@@ -72,7 +77,9 @@ public:
     static bool parseSize(const QString &text, quint64 *bytes);
 
 private:
+    // 0 while none was set.
     std::atomic<quint64> m_limit;
+    std::atomic<quint64> m_defaultLimit;
     std::atomic<quint64> m_used;
     std::atomic<int> m_refusals;
 };

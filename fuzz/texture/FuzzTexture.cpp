@@ -9,6 +9,7 @@
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/MaterialPaletteFragment.h"
+#include "fuzz/support/FuzzLoad.h"
 #include "fuzz/support/MemoryFile.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "render/MaterialArray.h"
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static MemoryFile file("fuzz_texture.s3d");
+    FuzzLoad::begin();
     if (size < 1)
         return 0;
     const QByteArray image(reinterpret_cast<const char *>(data + 1), int(size - 1));

@@ -1,5 +1,5 @@
-#include "core/stream/LoadBudget.h"
 #include "render/TextureFile.h"
+#include "core/stream/LoadBudget.h"
 #include "tests/render/DDSBuilder.h"
 
 #include <QtEndian>

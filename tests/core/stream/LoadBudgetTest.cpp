@@ -71,11 +71,16 @@ TEST(LoadBudgetTest, SizesReadInBytesOrWithAUnit)
         bool ok;
         quint64 bytes;
     } cases[] = {
-        {"1048576", true, 1048576},      {"512M", true, quint64(512) << 20},
-        {"2G", true, quint64(2) << 30},  {"64k", true, 65536},
-        {"0", false, 0},                 {"", false, 0},
-        {"G", false, 0},                 {"1.5G", false, 0},
-        {"-1", false, 0},                {"99999999999999999999", false, 0},
+        {"1048576", true, 1048576},
+        {"512M", true, quint64(512) << 20},
+        {"2G", true, quint64(2) << 30},
+        {"64k", true, 65536},
+        {"0", false, 0},
+        {"", false, 0},
+        {"G", false, 0},
+        {"1.5G", false, 0},
+        {"-1", false, 0},
+        {"99999999999999999999", false, 0},
         {"17179869184G", false, 0},
     };
     for (const auto &c : cases) {

@@ -104,8 +104,9 @@ TEST_F(WLDBudgetTest, AFileAskingForMoreThanIsLeftFailsWithOneLine)
 TEST_F(WLDBudgetTest, VisibilityIsCountedAsItDecodes)
 {
     const QByteArray lists[] = {
-        QByteArray("\x02\xC3", 2),     QByteArray("\x4A", 1),         QByteArray("\x91\xC1", 2),
-        QByteArray("\xFF\x02\x00", 3), QByteArray("\x3F\x00\x01\xC1", 4), QByteArray("\xFF\xFF\xFF", 3),
+        QByteArray("\x02\xC3", 2),         QByteArray("\x4A", 1),
+        QByteArray("\x91\xC1", 2),         QByteArray("\xFF\x02\x00", 3),
+        QByteArray("\x3F\x00\x01\xC1", 4), QByteArray("\xFF\xFF\xFF", 3),
         QByteArray("\xFF\x10", 2),
     };
     for (const QByteArray &coded : lists) {
@@ -113,7 +114,8 @@ TEST_F(WLDBudgetTest, VisibilityIsCountedAsItDecodes)
         for (unsigned int listed : {0u, RegionFragment::MAX_VISIBLE_REGIONS - 2}) {
             QVector<quint16> regions(static_cast<int>(listed), quint16(0));
             RegionFragment::decodeVisibility(coded, regions);
-            EXPECT_EQ(RegionFragment::visibleCount(coded, listed), unsigned(regions.size()) - listed);
+            EXPECT_EQ(RegionFragment::visibleCount(coded, listed),
+                      unsigned(regions.size()) - listed);
         }
     }
 }
