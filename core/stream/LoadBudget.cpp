@@ -1,15 +1,8 @@
 #include "core/stream/LoadBudget.h"
 
+#include <QMutexLocker>
+
 #include <cstdio>
-
-namespace {
-
-void refuse(const QString &line)
-{
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-}
-
-} // namespace
 
 quint64 LoadBudget::expansion(Kind kind)
 {
@@ -83,8 +76,26 @@ quint64 LoadBudget::limit() const
 
 void LoadBudget::reset()
 {
+    QMutexLocker lock(&m_mutex);
     m_used.store(0);
     m_refusals.store(0);
+    m_firstRefusal.clear();
+}
+
+QString LoadBudget::firstRefusal() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_firstRefusal;
+}
+
+void LoadBudget::refuse(const QString &line)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_refusals.fetch_add(1) == 0)
+            m_firstRefusal = line;
+    }
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &file,
@@ -96,7 +107,6 @@ bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &
                               .arg(QLatin1String(kindName(kind)));
     const quint64 factor = expansion(kind);
     if (stored < bytes / factor + (bytes % factor != 0)) {
-        m_refusals.fetch_add(1);
         refuse(asked + QStringLiteral(", more than its %1 stored bytes can hold").arg(stored));
         return false;
     }
@@ -104,7 +114,6 @@ bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &
     quint64 used = m_used.load();
     do {
         if (bytes > limit || used > limit - bytes) {
-            m_refusals.fetch_add(1);
             refuse(asked + QStringLiteral(", past the memory limit of %1 bytes (%2 in use)")
                                .arg(limit)
                                .arg(used));

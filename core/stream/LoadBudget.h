@@ -1,6 +1,7 @@
 #ifndef TARVANE_CORE_STREAM_LOADBUDGET_H
 #define TARVANE_CORE_STREAM_LOADBUDGET_H
 
+#include <QMutex>
 #include <QString>
 #include <QtGlobal>
 
@@ -59,8 +60,9 @@ public:
     // The limit when none was set for the run (from the settings; DEFAULT_LIMIT unless set).
     void setDefaultLimit(quint64 bytes) { m_defaultLimit.store(bytes); }
     quint64 used() const { return m_used.load(); }
-    // The claims refused since the last reset.
+    // The claims refused since the last reset, and the line of the first.
     int refusals() const { return m_refusals.load(); }
+    QString firstRefusal() const;
 
     // A new load begins: nothing is claimed.
     void reset();
@@ -77,6 +79,10 @@ public:
     static bool parseSize(const QString &text, quint64 *bytes);
 
 private:
+    void refuse(const QString &line);
+
+    mutable QMutex m_mutex;
+    QString m_firstRefusal;
     // 0 while none was set.
     std::atomic<quint64> m_limit;
     std::atomic<quint64> m_defaultLimit;

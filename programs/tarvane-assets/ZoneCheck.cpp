@@ -256,7 +256,11 @@ ZoneCheck::Outcome ZoneCheck::checkZone(const QString &name)
     }
     const qint64 elapsed = timer.elapsed();
     if (!loaded) {
+        // When a second look finds every file sound, what the budget refused is the reason.
+        const QString refused = LoadBudget::instance().firstRefusal();
         outcome.text = diagnoseZone(name);
+        if (outcome.text == genericFailure(name) && !refused.isEmpty())
+            outcome.text = refused;
         zone->unload();
         return outcome;
     }
@@ -353,6 +357,11 @@ bool ZoneCheck::finishUpload(const std::function<bool()> &step)
     return true;
 }
 
+QString ZoneCheck::genericFailure(const QString &name)
+{
+    return name + QLatin1String(".s3d: the zone does not load");
+}
+
 QString ZoneCheck::diagnoseZone(const QString &name) const
 {
     // Looked at afresh, as a load of its own.
@@ -365,7 +374,7 @@ QString ZoneCheck::diagnoseZone(const QString &name) const
     PFSArchive archive(QDir(m_dir).filePath(archiveName));
     std::unique_ptr<WLDData> wld(WLDData::fromArchive(&archive, name + QLatin1String(".wld")));
     if (!wld)
-        return archiveName + QLatin1String(": the zone does not load");
+        return genericFailure(name);
     const int trees = wld->table()->byClass<RegionTreeFragment>().count();
     const int regions = wld->table()->byClass<RegionFragment>().count();
     if (trees != 1 || regions == 0)
@@ -382,7 +391,7 @@ QString ZoneCheck::diagnoseZone(const QString &name) const
     problem = probeArchive(name + QLatin1String("_obj.s3d"), name + QLatin1String("_obj.wld"));
     if (!problem.isEmpty())
         return problem;
-    return archiveName + QLatin1String(": the zone does not load");
+    return genericFailure(name);
 }
 
 QString ZoneCheck::probeArchive(const QString &fileName, const QString &wldName) const

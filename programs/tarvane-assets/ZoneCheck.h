@@ -55,6 +55,7 @@ private:
     Outcome checkZone(const QString &name);
     Outcome checkShared(const QString &name);
     bool finishUpload(const std::function<bool()> &step);
+    static QString genericFailure(const QString &name);
     // Why the zone did not load: the first file that is missing or wrong.
     QString diagnoseZone(const QString &name) const;
     // Empty when the archive opens and holds a readable WLD file of that name.
