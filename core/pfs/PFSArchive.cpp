@@ -164,12 +164,12 @@ void PFSArchive::openArchive(QString path)
         return;
     }
 
-    const QByteArray nameList =
+    // One past its own bound unpacks to nothing anyway, without a word.
+    const bool claimed =
         !withinOwnBound(nameListEntry) ||
-                LoadBudget::instance().claim(LoadBudget::ArchiveEntries, nameListEntry.size,
-                                             m_fileSize, path, QStringLiteral("the name list"))
-            ? unpackFileEntry(nameListEntry)
-            : QByteArray();
+        LoadBudget::instance().claim(LoadBudget::ArchiveEntries, nameListEntry.size, m_fileSize,
+                                     path, QStringLiteral("the name list"));
+    const QByteArray nameList = claimed ? unpackFileEntry(nameListEntry) : QByteArray();
     StreamReader nameReader(nameList.constData(), unsigned(nameList.size()));
     if (!unpackFileList(nameReader, &m_files)) {
         std::fprintf(stderr, "Could not read file name list");

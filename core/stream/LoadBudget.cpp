@@ -30,6 +30,7 @@ quint64 LoadBudget::expansion(Kind kind)
         // Small images repeated to the layer size of the largest, with mipmaps.
         return 64;
     case ExportBuffers:
+        // Converted and encoded copies of what the load already holds.
         return 16;
     }
     return 1;
@@ -101,33 +102,28 @@ void LoadBudget::refuse(const QString &line)
 bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &file,
                        const QString &what)
 {
-    const QString asked = QStringLiteral("%1: %2 asks for %3 bytes of %4")
-                              .arg(file.isEmpty() ? QStringLiteral("(data)") : file, what)
-                              .arg(bytes)
-                              .arg(QLatin1String(kindName(kind)));
+    auto asked = [&] {
+        return QStringLiteral("%1: %2 asks for %3 bytes of %4")
+            .arg(file.isEmpty() ? QStringLiteral("(data)") : file, what)
+            .arg(bytes)
+            .arg(QLatin1String(kindName(kind)));
+    };
     const quint64 factor = expansion(kind);
     if (stored < bytes / factor + (bytes % factor != 0)) {
-        refuse(asked + QStringLiteral(", more than its %1 stored bytes can hold").arg(stored));
+        refuse(asked() + QStringLiteral(", more than its %1 stored bytes can hold").arg(stored));
         return false;
     }
     const quint64 limit = this->limit();
     quint64 used = m_used.load();
     do {
         if (bytes > limit || used > limit - bytes) {
-            refuse(asked + QStringLiteral(", past the memory limit of %1 bytes (%2 in use)")
-                               .arg(limit)
-                               .arg(used));
+            refuse(asked() + QStringLiteral(", past the memory limit of %1 bytes (%2 in use)")
+                                 .arg(limit)
+                                 .arg(used));
             return false;
         }
     } while (!m_used.compare_exchange_weak(used, used + bytes));
     return true;
-}
-
-void LoadBudget::release(quint64 bytes)
-{
-    quint64 used = m_used.load();
-    while (!m_used.compare_exchange_weak(used, used > bytes ? used - bytes : 0)) {
-    }
 }
 
 bool LoadBudget::parseSize(const QString &text, quint64 *bytes)

@@ -71,8 +71,6 @@ public:
     // bytes of it; they then count against the limit. Otherwise one line on standard
     // error, and false.
     bool claim(Kind kind, quint64 bytes, quint64 stored, const QString &file, const QString &what);
-    // Gives back what an allocation claimed once it is freed.
-    void release(quint64 bytes);
 
     // A size as "1073741824", "512M", "2G" (K, M, G: powers of 1024); false for anything
     // else or 0.

@@ -53,7 +53,7 @@ unsigned int WLDReader::fieldSize(char type) const
     }
 }
 
-bool WLDReader::claim(int kind, quint64 bytes, quint64 stored) const
+bool WLDReader::claim(LoadBudget::Kind kind, quint64 bytes, quint64 stored) const
 {
     if (!m_wld) {
         return true;
@@ -63,8 +63,7 @@ bool WLDReader::claim(int kind, quint64 bytes, quint64 stored) const
                          .arg(m_fragment->ID())
                          .arg(QLatin1String(WLDFragmentTable::className(m_fragment->kind())))
                    : QStringLiteral("a fragment");
-    return LoadBudget::instance().claim(LoadBudget::Kind(kind), bytes, stored, m_wld->source(),
-                                        what);
+    return LoadBudget::instance().claim(kind, bytes, stored, m_wld->source(), what);
 }
 
 bool WLDReader::readReference(WLDFragmentRef *reference)

@@ -55,8 +55,6 @@ TEST(LoadBudgetTest, AClaimIsBoundByWhatItsBytesCanHoldAndByWhatIsLeft)
     }
     EXPECT_EQ(budget.used(), 1000u);
     EXPECT_EQ(budget.refusals(), 3);
-    budget.release(300);
-    EXPECT_EQ(budget.used(), 700u);
     budget.reset();
     EXPECT_EQ(budget.used(), 0u);
     EXPECT_EQ(budget.refusals(), 0);
