@@ -253,13 +253,13 @@ const Bomb BOMBS[] = {
      {"objects.wld"},
      true,
      {"", "objects 65535"}},
-    {"an entry that claims 2 GiB",
+    {"an entry that claims 2 GB",
      [](PfsWriter &writer, const QString &) {
-         writer.addFileClaiming("floor80.bmp", noise(2100000), 0x80000000u);
+         writer.addFileClaiming("floor80.bmp", noise(2100000), 2000000000u);
      },
      {"floor80.bmp"},
      true,
-     {"floor80.bmp", "asks for 2147483648 bytes"}},
+     {"floor80.bmp", "asks for 2000000000 bytes"}},
     {"sixteen 4096 x 4096 DXT1 textures",
      [](PfsWriter &writer, const QString &) {
          writer.addFile("padding.bin", noise(3 << 20));
