@@ -1,9 +1,9 @@
-// Decodes each input as the texture file of a material, as a zone's palette loads it (its
-// header checked, then a BMP or a DDS decoded), and packs the result into the layers and levels of
-// a texture array as the upload does before it reaches the GPU. Input: one byte of options, then
-// the file. Options: bits 0-1 the render mode (plain, half transparent, first colour transparent,
-// colour as alpha), bit 2 the file as both frames of an animated material. A second, 8 × 8 material
-// shares the array.
+// Decodes each input as the texture file of a material, as a zone's palette loads it (the
+// header checked, then a BMP or a DDS decoded), and packs the result into the layers and
+// levels of a texture array as the upload does before it reaches the GPU.
+// Input: one byte of options, then the file. Options: bits 0-1 the render mode (plain, half
+// transparent, first colour transparent, colour as alpha), bit 2 the file as both frames of an
+// animated material. A second, 8 × 8 material shares the array.
 
 #include "core/pfs/PFSArchive.h"
 #include "core/wld/WLDData.h"
