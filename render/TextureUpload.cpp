@@ -1,5 +1,6 @@
 #include "render/TextureUpload.h"
 
+#include "core/stream/LoadBudget.h"
 #include "render/Material.h"
 #include "render/RenderContext.h"
 
@@ -175,6 +176,15 @@ void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, i
             m_pixelsSize += levelSize;
         }
     }
+    quint64 imageBytes = 0;
+    for (const QImage &image : qAsConst(m_images))
+        imageBytes += quint64(image.width()) * quint64(image.height()) * 4;
+    // Refused, nothing is decoded and the materials go without textures.
+    if (m_pixelsSize > 0 &&
+        !LoadBudget::instance().claim(LoadBudget::TextureLayers, m_pixelsSize, imageBytes,
+                                      QStringLiteral("texture upload"),
+                                      QStringLiteral("an array of %1 layers").arg(m_images.size())))
+        m_pixelsSize = 0;
 }
 
 void TextureUpload::run()

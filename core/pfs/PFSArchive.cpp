@@ -1,5 +1,6 @@
 #include "core/pfs/PFSArchive.h"
 
+#include "core/stream/LoadBudget.h"
 #include "core/stream/StreamReader.h"
 
 #include <QFile>
@@ -97,7 +98,19 @@ QByteArray PFSArchive::unpackFile(QString name)
         return QByteArray();
     }
     QMap<QString, PFSEntry>::const_iterator it = m_index.constFind(name);
-    if (it == m_index.constEnd() || m_unbacked.contains(name)) {
+    if (it == m_index.constEnd()) {
+        return QByteArray();
+    }
+    if (m_unbacked.contains(name) || !withinOwnBound(it.value())) {
+        std::fprintf(stderr,
+                     "%s: entry '%s' asks for %u bytes, more than what is left of the archive's "
+                     "%llu stored bytes can hold\n",
+                     m_path.toLocal8Bit().constData(), name.toLocal8Bit().constData(),
+                     unsigned(it.value().size), static_cast<unsigned long long>(m_fileSize));
+        return QByteArray();
+    }
+    if (!LoadBudget::instance().claim(LoadBudget::ArchiveEntries, it.value().size, m_fileSize,
+                                      m_path, QStringLiteral("entry '%1'").arg(name))) {
         return QByteArray();
     }
     return unpackFileEntry(it.value());
@@ -117,6 +130,7 @@ bool PFSArchive::findEntry(const QString &name, PFSEntry *entry) const
 
 void PFSArchive::openArchive(QString path)
 {
+    m_path = path;
     m_file = new QFile(path);
     // Unbuffered: the archive is read in large pieces into memory of its own.
     if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -151,7 +165,12 @@ void PFSArchive::openArchive(QString path)
         return;
     }
 
-    const QByteArray nameList = unpackFileEntry(nameListEntry);
+    // One past its own bound unpacks to nothing anyway, without a word.
+    const bool claimed =
+        !withinOwnBound(nameListEntry) ||
+        LoadBudget::instance().claim(LoadBudget::ArchiveEntries, nameListEntry.size, m_fileSize,
+                                     path, QStringLiteral("the name list"));
+    const QByteArray nameList = claimed ? unpackFileEntry(nameListEntry) : QByteArray();
     StreamReader nameReader(nameList.constData(), unsigned(nameList.size()));
     if (!unpackFileList(nameReader, &m_files)) {
         std::fprintf(stderr, "The archive '%s': could not read the file name list\n",

@@ -27,9 +27,10 @@ struct PFSEntry
 // opening, from memory; each unpackFile reads and inflates afresh.
 //
 // No entry may claim more than the bytes stored after its offset could
-// inflate to, and the entries together no more than the whole archive could:
-// entries sharing one run of blocks cannot multiply it. Past that bound,
-// taken from the smallest claim up, an entry unpacks to nothing.
+// inflate to, and the entries together no more than the whole archive
+// could: entries sharing one run of blocks cannot multiply it. Past that
+// bound, taken from the smallest claim up, an entry unpacks to nothing, as
+// does one that the load budget refuses; either says so in one line.
 class PFSArchive
 {
 public:
@@ -39,6 +40,7 @@ public:
     virtual ~PFSArchive();
 
     bool isOpen() const;
+    const QString &path() const { return m_path; }
     // Releases the file; the names and the index stay.
     void close();
 
@@ -64,6 +66,7 @@ private:
     // Makes count bytes of the file available at m_window[m_windowBegin].
     bool fillWindow(quint32 count, quint32 readAhead);
 
+    QString m_path;
     QFile *m_file;
     quint64 m_fileSize;
     libdeflate_decompressor *m_decompressor;

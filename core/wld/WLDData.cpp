@@ -1,6 +1,7 @@
 #include "core/wld/WLDData.h"
 
 #include "core/pfs/PFSArchive.h"
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDFragment.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/WLDReader.h"
@@ -57,12 +58,16 @@ WLDData *WLDData::fromStream(QIODevice *device)
         }
     }
     const QByteArray bytes = device->readAll();
-    return fromData(bytes);
+    QString source;
+    if (QFile *file = qobject_cast<QFile *>(device)) {
+        source = file->fileName();
+    }
+    return fromData(bytes, source);
 }
 
-WLDData *WLDData::fromData(const QByteArray &data)
+WLDData *WLDData::fromData(const QByteArray &data, const QString &source)
 {
-    return fromMemory(data.constData(), quint32(data.size()));
+    return fromMemory(data.constData(), quint32(data.size()), source);
 }
 
 WLDData *WLDData::fromFile(QString path)
@@ -79,16 +84,26 @@ WLDData *WLDData::fromArchive(PFSArchive *archive, QString name)
     if (!archive || !archive->isOpen()) {
         return nullptr;
     }
-    return fromData(archive->unpackFile(name));
+    return fromData(archive->unpackFile(name), name);
 }
 
-WLDData *WLDData::fromMemory(const char *data, quint32 size)
+WLDData *WLDData::fromMemory(const char *data, quint32 size, const QString &source)
 {
+    LoadBudget &budget = LoadBudget::instance();
+    const int refusals = budget.refusals();
     WLDData *wld = new WLDData();
+    wld->m_source = source;
+    wld->m_size = size;
     WLDReader reader(data, size, wld);
     quint32 header[7];
     if (!reader.unpackStruct("IIIIIII", header)) {
         std::fputs("Incomplete header\n", stderr);
+        delete wld;
+        return nullptr;
+    }
+    // A table longer than the file is incomplete, not refused.
+    if (header[5] <= reader.left() && !budget.claim(LoadBudget::Strings, header[5], header[5],
+                                                    source, QStringLiteral("the string table"))) {
         delete wld;
         return nullptr;
     }
@@ -98,11 +113,15 @@ WLDData *WLDData::fromMemory(const char *data, quint32 size)
         return nullptr;
     }
     const quint32 start = size - quint32(reader.left());
-    wld->loadFragments(data + start, size - start, header[2]);
+    if (!wld->loadFragments(data + start, size - start, header[2]) ||
+        budget.refusals() != refusals) {
+        delete wld;
+        return nullptr;
+    }
     return wld;
 }
 
-void WLDData::loadFragments(const char *data, quint32 size, quint32 count)
+bool WLDData::loadFragments(const char *data, quint32 size, quint32 count)
 {
     const qint64 end = size;
 
@@ -123,6 +142,13 @@ void WLDData::loadFragments(const char *data, quint32 size, quint32 count)
         position = next;
     }
 
+    LoadBudget &budget = LoadBudget::instance();
+    const int refusals = budget.refusals();
+    const quint64 objectBytes = m_table->bytesNeeded() + quint64(whole) * sizeof(WLDFragment *);
+    if (!budget.claim(LoadBudget::Fragments, objectBytes, quint64(position), m_source,
+                      QStringLiteral("%1 fragments").arg(whole))) {
+        return false;
+    }
     m_table->allocate();
     m_fragments.reserve(int(whole));
 
@@ -151,12 +177,19 @@ void WLDData::loadFragments(const char *data, quint32 size, quint32 count)
                 fragment->setName(lookupString(-nameRef));
             }
             body.setData(header + HEADER_BYTES, quint32(length));
+            body.setFragment(fragment);
             fragment->unpack(&body);
+            // One refusal fails the file: there is no need to hear of the rest.
+            if (budget.refusals() != refusals) {
+                m_table->finish();
+                return false;
+            }
         }
         m_fragments.append(fragment);
         position = next;
     }
     m_table->finish();
+    return true;
 }
 
 QByteArray WLDData::decodeString(QByteArray data)

@@ -17,6 +17,8 @@ class WLDFragmentTable;
 //
 // A file that ends inside its fragment area keeps the fragments that are
 // whole (header and body within the data) and stops at the first that is not.
+// A file for which the load budget refuses anything, its fragment objects or
+// a list of one fragment, does not load at all.
 class WLDData
 {
 public:
@@ -31,8 +33,9 @@ public:
     // Loads from the device's current position; null on failure.
     static WLDData *fromStream(QIODevice *device);
     // Loads the bytes of data, which need to live only during the call.
-    static WLDData *fromData(const QByteArray &data);
-    static WLDData *fromMemory(const char *data, quint32 size);
+    // source names the file in the lines of the load budget.
+    static WLDData *fromData(const QByteArray &data, const QString &source = QString());
+    static WLDData *fromMemory(const char *data, quint32 size, const QString &source = QString());
     static WLDData *fromFile(QString path);
     static WLDData *fromArchive(PFSArchive *archive, QString name);
 
@@ -48,12 +51,18 @@ public:
     WLDFragment *findFragment(unsigned int kind, QString name) const;
 
     WLDFragmentTable *table() const { return m_table; }
+    const QString &source() const { return m_source; }
+    // Bytes of the file it was loaded from.
+    quint64 size() const { return m_size; }
     // Entry i is the fragment with ID i; null for a kind of 64 or more.
     const QList<WLDFragment *> &fragments() const { return m_fragments; }
 
 private:
-    void loadFragments(const char *data, quint32 size, quint32 count);
+    // False when the load budget refused the fragments.
+    bool loadFragments(const char *data, quint32 size, quint32 count);
 
+    QString m_source;
+    quint64 m_size = 0;
     QByteArray m_strings;
     WLDFragmentTable *m_table;
     QList<WLDFragment *> m_fragments;

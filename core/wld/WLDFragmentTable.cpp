@@ -81,6 +81,29 @@ void WLDFragmentTable::addCount(unsigned int kind)
     }
 }
 
+quint64 WLDFragmentTable::bytesNeeded() const
+{
+    quint64 bytes = 0;
+    for (unsigned int kind = 0; kind < WLDData::MAX_FRAGMENT_KINDS; ++kind) {
+        const KindArray &array = m_kinds[kind];
+        if (array.objects) {
+            continue;
+        }
+        switch (kind) {
+#define TARVANE_WLD_SIZE(kindNumber, Class)                                                        \
+    case kindNumber:                                                                               \
+        bytes += quint64(array.count) * sizeof(Class);                                             \
+        break;
+            TARVANE_WLD_FRAGMENT_CLASSES(TARVANE_WLD_SIZE)
+#undef TARVANE_WLD_SIZE
+        default:
+            bytes += quint64(array.count) * sizeof(WLDFragment);
+            break;
+        }
+    }
+    return bytes;
+}
+
 void WLDFragmentTable::allocate()
 {
     for (unsigned int kind = 0; kind < WLDData::MAX_FRAGMENT_KINDS; ++kind) {

@@ -51,6 +51,8 @@ public:
     // the objects taken, so that a load that stopped early lists no object
     // it did not fill.
     void addCount(unsigned int kind);
+    // Bytes that allocate() is about to take for the counted objects.
+    quint64 bytesNeeded() const;
     void allocate();
     WLDFragment *next(unsigned int kind);
     void finish();

@@ -1,7 +1,10 @@
 #include "core/wld/WLDReader.h"
 
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
+#include "core/wld/WLDFragment.h"
 #include "core/wld/WLDFragmentRef.h"
+#include "core/wld/WLDFragmentTable.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -48,6 +51,19 @@ unsigned int WLDReader::fieldSize(char type) const
     default:
         return StreamReader::fieldSize(type);
     }
+}
+
+bool WLDReader::claim(LoadBudget::Kind kind, quint64 bytes, quint64 stored) const
+{
+    if (!m_wld) {
+        return true;
+    }
+    const QString what =
+        m_fragment ? QStringLiteral("fragment %1 (%2)")
+                         .arg(m_fragment->ID())
+                         .arg(QLatin1String(WLDFragmentTable::className(m_fragment->kind())))
+                   : QStringLiteral("a fragment");
+    return LoadBudget::instance().claim(kind, bytes, stored, m_wld->source(), what);
 }
 
 bool WLDReader::readReference(WLDFragmentRef *reference)

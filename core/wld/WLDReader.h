@@ -1,6 +1,7 @@
 #ifndef TARVANE_CORE_WLD_WLDREADER_H
 #define TARVANE_CORE_WLD_WLDREADER_H
 
+#include "core/stream/LoadBudget.h"
 #include "core/stream/StreamReader.h"
 
 #include <QtGlobal>
@@ -32,6 +33,11 @@ public:
 
     WLDData *wld() const { return m_wld; }
     void setWld(WLDData *wld) { m_wld = wld; }
+    // The fragment whose body is being read, for the lines that name it; may be null.
+    void setFragment(WLDFragment *fragment) { m_fragment = fragment; }
+    // Claims bytes of a kind for the fragment being read, described by stored bytes of its
+    // body (LoadBudget::claim); true without a WLDData to name the file.
+    bool claim(LoadBudget::Kind kind, quint64 bytes, quint64 stored) const;
 
     bool unpackField(char type, void *destination) override;
 
@@ -49,6 +55,7 @@ protected:
 
 private:
     WLDData *m_wld;
+    WLDFragment *m_fragment = nullptr;
 };
 
 #endif

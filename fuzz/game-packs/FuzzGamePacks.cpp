@@ -1,5 +1,6 @@
 // Loads each input as the WLD file of a character pack and of an object pack (inside an
 // archive written for it), and as a builtin STL mesh.
+#include "fuzz/support/FuzzLoad.h"
 #include "game/pack/CharacterPack.h"
 #include "game/pack/GamePacks.h"
 #include "game/pack/ObjectPack.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     static QTemporaryDir dir(QDir::tempPath() + "/fuzz_game_packs-XXXXXX");
+    FuzzLoad::begin();
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     PfsWriter pfs;

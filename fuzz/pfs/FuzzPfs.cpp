@@ -1,4 +1,5 @@
 #include "core/pfs/PFSArchive.h"
+#include "fuzz/support/FuzzLoad.h"
 #include "fuzz/support/MemoryFile.h"
 
 #include <QSet>
@@ -20,6 +21,7 @@ const quint64 MAX_INFLATE_RATIO = 1032;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static MemoryFile file("fuzz_pfs.s3d");
+    FuzzLoad::begin();
     if (!file.write(data, size))
         return 0;
     PFSArchive archive(file.path());

@@ -1,6 +1,6 @@
-// Decodes each input as the texture file of a material, as a zone's palette loads it (BMP and
-// the other image formats, then DDS), and packs the result into the layers and levels of a
-// texture array as the upload does before it reaches the GPU.
+// Decodes each input as the texture file of a material, as a zone's palette loads it (the
+// header checked, then a BMP or a DDS decoded), and packs the result into the layers and
+// levels of a texture array as the upload does before it reaches the GPU.
 // Input: one byte of options, then the file. Options: bits 0-1 the render mode (plain, half
 // transparent, first colour transparent, colour as alpha), bit 2 the file as both frames of an
 // animated material. A second, 8 × 8 material shares the array.
@@ -9,6 +9,7 @@
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/MaterialPaletteFragment.h"
+#include "fuzz/support/FuzzLoad.h"
 #include "fuzz/support/MemoryFile.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "render/MaterialArray.h"
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static MemoryFile file("fuzz_texture.s3d");
+    FuzzLoad::begin();
     if (size < 1)
         return 0;
     const QByteArray image(reinterpret_cast<const char *>(data + 1), int(size - 1));

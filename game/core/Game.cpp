@@ -2,6 +2,7 @@
 
 #include "core/catalogue/ZoneInfo.h"
 #include "core/model/ZoneList.h"
+#include "core/stream/LoadBudget.h"
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/client/GameClient.h"
@@ -26,12 +27,17 @@
 namespace {
 
 const char *const ASSET_PATH_KEY = "assetPath";
+// What one load may allocate for what its files describe, as "1G" or "512M".
+const char *const MEMORY_LIMIT_KEY = "memoryLimit";
 
 } // namespace
 
 Game::Game(Log *log, Launcher *launcher, CredentialStore *credentials) : m_log(log)
 {
     m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    quint64 memoryLimit = LoadBudget::DEFAULT_LIMIT;
+    LoadBudget::parseSize(m_settings->value(MEMORY_LIMIT_KEY).toString(), &memoryLimit);
+    LoadBudget::instance().setDefaultLimit(memoryLimit);
     m_timer = new QElapsedTimer();
     m_timer->start();
     m_renderContext = new RenderContext();

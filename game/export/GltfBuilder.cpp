@@ -1,5 +1,6 @@
 #include "game/export/GltfBuilder.h"
 
+#include "core/stream/LoadBudget.h"
 #include "core/wld/fragments/MaterialDefFragment.h"
 #include "core/wld/fragments/SpriteDefFragment.h"
 #include "core/wld/fragments/SpriteFragment.h"
@@ -217,6 +218,12 @@ std::vector<double> GltfBuilder::array(const vec4 &v)
 
 int GltfBuilder::addTexture(const QImage &image)
 {
+    // Converted and encoded in memory, on top of what the load holds.
+    const quint64 bytes = quint64(image.width()) * quint64(image.height()) * 4;
+    if (!LoadBudget::instance().claim(
+            LoadBudget::ExportBuffers, bytes, bytes, QStringLiteral("export"),
+            QStringLiteral("a texture of %1 x %2").arg(image.width()).arg(image.height())))
+        return -1;
     QByteArray png;
     QBuffer device(&png);
     device.open(QIODevice::WriteOnly);

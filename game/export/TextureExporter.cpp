@@ -2,21 +2,16 @@
 
 #include "core/pfs/PFSArchive.h"
 #include "core/pfs/SafeFileName.h"
-#include "render/Material.h"
+#include "render/TextureFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QSet>
 
 #include <memory>
 
 namespace {
-
-// Decoded bytes allowed per stored byte, as the material loader allows them.
-const qint64 MAX_EXPANSION = 1024;
 
 bool isTextureName(const QString &name)
 {
@@ -28,23 +23,13 @@ bool isTextureName(const QString &name)
 
 QImage TextureExporter::decode(const QByteArray &data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    if (buffer.open(QIODevice::ReadOnly)) {
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        const bool plausible =
-            !size.isValid() ||
-            qint64(size.width()) * qint64(size.height()) * 4 <= qint64(data.size()) * MAX_EXPANSION;
-        QImage image;
-        if (plausible && reader.read(&image))
-            return image.convertToFormat(QImage::Format_ARGB32);
-    }
     QImage image;
-    if (!Material::loadTextureDDS(data.constData(), unsigned(data.size()), image))
+    bool fromDDS = false;
+    QString problem;
+    if (!TextureFile::decode(data, QString(), QString(), &image, &fromDDS, &problem))
         return QImage();
     // The renderer's decoder keeps red first in memory.
-    return image.rgbSwapped();
+    return fromDDS ? image.rgbSwapped() : image.convertToFormat(QImage::Format_ARGB32);
 }
 
 QString TextureExporter::safeFileName(const QString &name, QString *reason)

@@ -11,10 +11,9 @@
 #include "render/Material.h"
 #include "render/MaterialArray.h"
 #include "render/MaterialMap.h"
+#include "render/TextureFile.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -24,24 +23,6 @@
 namespace {
 
 const quint32 CUSTOM_RENDER_MODE = 0x80000000u;
-// Decoded bytes allowed per stored byte. Run-length coded bitmaps reach about 500; a header
-// that claims more describes pixels the file cannot hold, and is not decoded at all.
-const qint64 MAX_EXPANSION = 1024;
-
-// The general image decoder, refusing sizes out of proportion to the data.
-bool decodeImage(const QByteArray &data, QImage &image)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() &&
-        qint64(size.width()) * qint64(size.height()) * 4 > qint64(data.size()) * MAX_EXPANSION)
-        return false;
-    return reader.read(&image);
-}
 
 // Applies a render mode to the colour table of every paletted image; false for the modes
 // that draw with alpha blending.
@@ -274,13 +255,24 @@ Material *WLDMaterialPalette::loadMaterial(MaterialDefFragment *def) const
     bool usedDDS = false;
     if (m_archive) {
         for (const BitmapNameFragment *bitmap : sprite->bitmaps) {
-            const QByteArray data = m_archive->unpackFile(bitmap->fileName.toLower());
+            const QString name = bitmap->fileName.toLower();
+            const QByteArray data = m_archive->unpackFile(name);
             QImage image;
-            if (!decodeImage(data, image)) {
-                if (!Material::loadTextureDDS(data.constData(), unsigned(data.size()), image))
-                    continue;
-                usedDDS = true;
+            bool fromDDS = false;
+            QString problem;
+            if (data.isEmpty() && !m_archive->findEntry(name, nullptr)) {
+                std::fprintf(stderr, "%s: texture '%s' is not in the archive\n",
+                             m_archive->path().toLocal8Bit().constData(),
+                             name.toLocal8Bit().constData());
+                continue;
             }
+            if (!TextureFile::decode(data, m_archive->path(), name, &image, &fromDDS, &problem)) {
+                std::fprintf(stderr, "%s: cannot decode '%s': %s\n",
+                             m_archive->path().toLocal8Bit().constData(),
+                             name.toLocal8Bit().constData(), problem.toLocal8Bit().constData());
+                continue;
+            }
+            usedDDS = usedDDS || fromDDS;
             images.append(image);
         }
     }

@@ -20,10 +20,9 @@ ObjectActor::ObjectActor(ActorFragment *fragment, WLDMesh *mesh, Zone *zone)
     m_location = fragment->location;
     m_rotation = vec4::quatFromEuler(fragment->rotation);
     m_scale = fragment->scale;
-    if (fragment->lighting && fragment->lighting->def) {
-        const QVector<quint32> &colors = fragment->lighting->def->colors;
-        m_colors = QVector<uint32_t>(colors.begin(), colors.end());
-    }
+    // Shared with the definition, which many objects may use.
+    if (fragment->lighting && fragment->lighting->def)
+        m_colors = fragment->lighting->def->colors;
     update();
 }
 

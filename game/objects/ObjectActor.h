@@ -63,6 +63,8 @@ public:
     // it; the list is padded at its start when needed. The mesh must already be in the
     // buffer. Without colours the segment stays empty.
     void importColorData(MeshBuffer *buffer);
+    // Takes the colour segment of an object that imported the same colours for the same mesh.
+    void shareColorSegment(const ObjectActor &other) { m_colorSegment = other.m_colorSegment; }
 
 private:
     WLDMesh *m_mesh;

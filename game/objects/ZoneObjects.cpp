@@ -1,6 +1,7 @@
 #include "game/objects/ZoneObjects.h"
 
 #include "core/catalogue/ObjectInfo.h"
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/ActorFragment.h"
@@ -21,6 +22,8 @@
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
 
+#include <QHash>
+#include <QPair>
 #include <QtDebug>
 
 #include <algorithm>
@@ -85,15 +88,36 @@ void ZoneObjects::importColors()
     MeshBuffer *buffer = m_pack->buffer();
     if (!buffer)
         return;
-    qint64 total = 0;
+    // Objects that share a lighting definition and a model share its colours in the buffer
+    // too: one definition may colour thousands of objects.
+    using Key = QPair<const void *, const WLDMesh *>;
+    QHash<Key, const ObjectActor *> firstUse;
+    quint64 total = 0;
     for (const ObjectActor *object : qAsConst(m_objects)) {
-        if (!object->colors().isEmpty() && object->mesh()->data())
+        if (object->colors().isEmpty() || !object->mesh()->data())
+            continue;
+        const Key key(object->colors().constData(), object->mesh());
+        if (!firstUse.contains(key)) {
+            firstUse.insert(key, object);
             total += object->mesh()->data()->vertexSegment.count;
+        }
     }
-    if (total < std::numeric_limits<int>::max())
+    if (!LoadBudget::instance().claim(
+            LoadBudget::ObjectColors, total * sizeof(uint32_t), m_wld->size(), m_wld->source(),
+            QStringLiteral("the colours of %1 objects").arg(m_objects.size())))
+        return;
+    if (total < quint64(std::numeric_limits<int>::max()))
         buffer->colors.reserve(int(total));
-    for (ObjectActor *object : qAsConst(m_objects))
-        object->importColorData(buffer);
+    for (ObjectActor *object : qAsConst(m_objects)) {
+        const ObjectActor *first =
+            object->colors().isEmpty()
+                ? nullptr
+                : firstUse.value(Key(object->colors().constData(), object->mesh()), nullptr);
+        if (first && first != object)
+            object->shareColorSegment(*first);
+        else
+            object->importColorData(buffer);
+    }
 }
 
 void ZoneObjects::unload()

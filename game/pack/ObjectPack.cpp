@@ -15,6 +15,7 @@
 #include "render/RenderContext.h"
 
 #include <QElapsedTimer>
+#include <QtDebug>
 
 #include <cstdio>
 
@@ -99,8 +100,8 @@ bool ObjectPack::upload()
             m_state = Uploaded;
             ctx->deleteFence(m_fence);
             m_fence = nullptr;
-            std::fprintf(stderr, "Uploaded object pack '%s' in %f.\n",
-                         m_name.toLatin1().constData(), m_host->currentTime() - m_uploadStart);
+            qDebug("Uploaded object pack '%s' in %f.", m_name.toLatin1().constData(),
+                   m_host->currentTime() - m_uploadStart);
         }
     }
     return m_state == Uploaded;

@@ -2,6 +2,7 @@
 
 #include "core/pfs/PFSArchive.h"
 #include "core/sound/SoundTrigger.h"
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/LightSourceFragment.h"
@@ -70,6 +71,8 @@ bool Zone::loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveVa
         return true;
     }
     unload();
+    // A zone is one load: what the zone before it claimed is freed.
+    LoadBudget::instance().reset();
 
     const QString name = info.shortName;
     m_archive = new PFSArchive(QString("%1/%2.s3d").arg(assetDir, name));

@@ -2,6 +2,7 @@
 
 #include "core/cli/CommandLine.h"
 #include "core/pfs/PFSArchive.h"
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragment.h"
 #include "core/wld/WLDFragmentTable.h"
@@ -45,7 +46,7 @@ const char HELP[] = "Usage: tarvane-assets COMMAND ARGUMENTS\n"
                     "      Writes every file of the archive below DIR. A name that would land\n"
                     "      outside DIR (absolute, \"..\", a drive or a device name) is refused\n"
                     "      with a message and the others go on; the exit code is then 1.\n"
-                    "  check DIR [ZONE...]\n"
+                    "  check DIR [ZONE...] [--strict]\n"
                     "      Loads each zone of the asset directory as the zone viewer does, and\n"
                     "      its textures and meshes into an offscreen OpenGL context (without a\n"
                     "      display, run it under xvfb-run). One line per zone the catalogue lists\n"
@@ -53,11 +54,21 @@ const char HELP[] = "Usage: tarvane-assets COMMAND ARGUMENTS\n"
                     "        SHORT<TAB>ok<TAB>regions R<TAB>objects O<TAB>materials M<TAB>\n"
                     "          textures T<TAB>characters C<TAB>MS ms\n"
                     "        SHORT<TAB>failed<TAB>the file and what is wrong with it\n"
-                    "      (MS: the zone's load and upload time in milliseconds),\n"
+                    "      (MS: the zone's load and upload time in milliseconds). A texture,\n"
+                    "      model or file that does not load while the zone does gets a line\n"
+                    "        SHORT<TAB>warning<TAB>the file and what is wrong with it\n"
+                    "      before the zone's, whose \"ok\" then reads \"ok, N warnings\";\n"
+                    "      with --strict such a zone fails. Messages of the loaders go to\n"
+                    "      standard error as they come,\n"
                     "      then one such line per shared archive found (global_chr.s3d,\n"
                     "      gequip.s3d, gequip5.s3d, sky.s3d). Exits with 0 when all are ok, 1\n"
                     "      when any failed. With more than one zone, a progress line shows on\n"
                     "      standard error when it is a terminal.\n"
+                    "  --memory-limit SIZE\n"
+                    "      With any command: the most one load (a zone, an archive) may\n"
+                    "      allocate for what the files describe, in bytes or with K, M or G\n"
+                    "      (default 1G). A file asking for more fails with a line naming it,\n"
+                    "      the part and the size.\n"
                     "  --help\n"
                     "      Shows this text.\n"
                     "  --version\n"
@@ -121,8 +132,31 @@ bool isArchive(const QString &path)
 
 AssetTool::AssetTool(QIODevice *out, QIODevice *err) : m_out(out), m_err(err) {}
 
-int AssetTool::run(const QStringList &arguments)
+int AssetTool::run(const QStringList &given)
 {
+    // Options of every command, the export commands' too.
+    QStringList arguments;
+    bool strict = false;
+    for (int i = 0; i < given.size(); ++i) {
+        const QString &argument = given.at(i);
+        if (argument == QLatin1String("--memory-limit")) {
+            quint64 bytes = 0;
+            if (i + 1 >= given.size() || !LoadBudget::parseSize(given.at(i + 1), &bytes)) {
+                return usage(
+                    QStringLiteral("option '--memory-limit' needs a size such as 512M or 2G"));
+            }
+            LoadBudget::instance().setLimit(bytes);
+            ++i;
+        } else if (argument == QLatin1String("--strict")) {
+            strict = true;
+        } else {
+            arguments.append(argument);
+        }
+    }
+    const bool checking = !arguments.isEmpty() && arguments.first() == QLatin1String("check");
+    if (strict && !checking) {
+        return usage(QStringLiteral("option '--strict' belongs to the command 'check'"));
+    }
     if (!arguments.isEmpty() && ExportCommands::handles(arguments.first()))
         return ExportCommands(m_out, m_err).run(arguments);
     QStringList operands;
@@ -177,7 +211,9 @@ int AssetTool::run(const QStringList &arguments)
     }
     if (command == QLatin1String("check")) {
         QString problem;
-        const int result = ZoneCheck(m_out, m_err).run(operands, &problem);
+        ZoneCheck zoneCheck(m_out, m_err);
+        zoneCheck.setStrict(strict);
+        const int result = zoneCheck.run(operands, &problem);
         return result == RESULT_USAGE ? usage(problem) : result;
     }
     return usage(QStringLiteral("unknown command ") + quoted(command));

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/ZoneInfo.h"
 #include "core/pfs/PFSArchive.h"
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/RegionFragment.h"
@@ -94,6 +95,19 @@ int keepDriverLoaded(struct dl_phdr_info *info, size_t, void *)
     return 0;
 }
 
+// Standard error as it was before any capture.
+int terminalError = -1;
+
+// The renderer's and the world's debug lines report progress, not problems: they go to the
+// terminal past any capture instead of becoming warnings.
+void passQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray line =
+        (qFormatLogMessage(type, context, message) + QLatin1Char('\n')).toLocal8Bit();
+    if (write(terminalError, line.constData(), size_t(line.size())) < 0)
+        return;
+}
+
 QString milliseconds(const QElapsedTimer &timer)
 {
     return QStringLiteral("%1 ms").arg(timer.elapsed());
@@ -109,7 +123,11 @@ const QStringList &ZoneCheck::sharedArchives()
 
 ZoneCheck::ZoneCheck(QIODevice *out, QIODevice *err)
     : m_out(out), m_err(err), m_progress(isatty(STDERR_FILENO) == 1)
-{}
+{
+    if (terminalError < 0)
+        terminalError = dup(STDERR_FILENO);
+    m_previousHandler = qInstallMessageHandler(passQtMessage);
+}
 
 ZoneCheck::~ZoneCheck()
 {
@@ -119,6 +137,7 @@ ZoneCheck::~ZoneCheck()
     m_game.reset();
     if (m_context)
         m_context->doneCurrent();
+    qInstallMessageHandler(m_previousHandler);
 }
 
 int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
@@ -140,7 +159,7 @@ int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
     }
     m_game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
     {
-        StderrCapture capture;
+        StderrCapture capture(StderrCapture::PassOn);
         const bool ready = m_game->renderContext()->init();
         const QString detail = capture.finish();
         if (!ready) {
@@ -160,17 +179,13 @@ int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
     bool allOk = true;
     for (int i = 0; i < zones.size(); i++) {
         showProgress(i, zones.size(), zones.at(i));
-        const Outcome outcome = checkZone(zones.at(i));
-        allOk = allOk && outcome.ok;
-        write(zones.at(i) + (outcome.ok ? QLatin1String("\tok\t") : QLatin1String("\tfailed\t")) +
-              outcome.text + QLatin1Char('\n'));
+        const bool ok = writeOutcome(zones.at(i), checkZone(zones.at(i)));
+        allOk = allOk && ok;
     }
     showProgress(zones.size(), zones.size(), QString());
     for (const auto &entry : shared) {
-        allOk = allOk && entry.second.ok;
-        write(entry.first +
-              (entry.second.ok ? QLatin1String("\tok\t") : QLatin1String("\tfailed\t")) +
-              entry.second.text + QLatin1Char('\n'));
+        const bool ok = writeOutcome(entry.first, entry.second);
+        allOk = allOk && ok;
     }
     if (zones.isEmpty()) {
         report(QStringLiteral("no zone of the catalogue has its archive in ") + quoted(m_dir));
@@ -226,7 +241,8 @@ ZoneCheck::Outcome ZoneCheck::checkZone(const QString &name)
     bool loaded = false;
     bool uploaded = false;
     {
-        StderrCapture capture;
+        LoadBudget::instance().reset();
+        StderrCapture capture(StderrCapture::PassOn);
         loaded = zone->load(m_dir, name);
         if (loaded) {
             uploaded = finishUpload([zone] {
@@ -236,10 +252,15 @@ ZoneCheck::Outcome ZoneCheck::checkZone(const QString &name)
                 return terrain && objects;
             });
         }
+        outcome.warnings = capture.lines();
     }
     const qint64 elapsed = timer.elapsed();
     if (!loaded) {
+        // When a second look finds every file sound, what the budget refused is the reason.
+        const QString refused = LoadBudget::instance().firstRefusal();
         outcome.text = diagnoseZone(name);
+        if (outcome.text == genericFailure(name) && !refused.isEmpty())
+            outcome.text = refused;
         zone->unload();
         return outcome;
     }
@@ -287,7 +308,8 @@ ZoneCheck::Outcome ZoneCheck::checkShared(const QString &name)
     const QString path = QDir(m_dir).filePath(name);
     QElapsedTimer timer;
     timer.start();
-    StderrCapture capture;
+    LoadBudget::instance().reset();
+    StderrCapture capture(StderrCapture::PassOn);
     QString columns;
     if (name == QLatin1String("global_chr.s3d")) {
         if (const CharacterPack *pack = packs->loadCharacters(path, QString(), true))
@@ -307,6 +329,7 @@ ZoneCheck::Outcome ZoneCheck::checkShared(const QString &name)
         }
     }
     const QString detail = capture.finish();
+    outcome.warnings = capture.lines();
     if (columns.isEmpty()) {
         const QString wldName = QFileInfo(name).completeBaseName() + QLatin1String(".wld");
         const QString problem = probeArchive(name, wldName);
@@ -334,8 +357,15 @@ bool ZoneCheck::finishUpload(const std::function<bool()> &step)
     return true;
 }
 
+QString ZoneCheck::genericFailure(const QString &name)
+{
+    return name + QLatin1String(".s3d: the zone does not load");
+}
+
 QString ZoneCheck::diagnoseZone(const QString &name) const
 {
+    // Looked at afresh, as a load of its own.
+    LoadBudget::instance().reset();
     const QString archiveName = name + QLatin1String(".s3d");
     QString problem = probeArchive(archiveName, name + QLatin1String(".wld"));
     if (!problem.isEmpty())
@@ -344,7 +374,7 @@ QString ZoneCheck::diagnoseZone(const QString &name) const
     PFSArchive archive(QDir(m_dir).filePath(archiveName));
     std::unique_ptr<WLDData> wld(WLDData::fromArchive(&archive, name + QLatin1String(".wld")));
     if (!wld)
-        return archiveName + QLatin1String(": the zone does not load");
+        return genericFailure(name);
     const int trees = wld->table()->byClass<RegionTreeFragment>().count();
     const int regions = wld->table()->byClass<RegionFragment>().count();
     if (trees != 1 || regions == 0)
@@ -361,7 +391,7 @@ QString ZoneCheck::diagnoseZone(const QString &name) const
     problem = probeArchive(name + QLatin1String("_obj.s3d"), name + QLatin1String("_obj.wld"));
     if (!problem.isEmpty())
         return problem;
-    return archiveName + QLatin1String(": the zone does not load");
+    return genericFailure(name);
 }
 
 QString ZoneCheck::probeArchive(const QString &fileName, const QString &wldName) const
@@ -369,7 +399,7 @@ QString ZoneCheck::probeArchive(const QString &fileName, const QString &wldName)
     const QString path = QDir(m_dir).filePath(fileName);
     if (!QFileInfo(path).isFile())
         return fileName + QLatin1String(": no such file");
-    StderrCapture capture;
+    StderrCapture capture(StderrCapture::PassOn);
     PFSArchive archive(path);
     if (!archive.isOpen())
         return withDetail(fileName + QLatin1String(": cannot open the archive"), capture.finish());
@@ -392,6 +422,32 @@ void ZoneCheck::showProgress(int index, int count, const QString &name)
         index < count ? QStringLiteral("checking %1 of %2: %3").arg(index + 1).arg(count).arg(name)
                       : QString();
     m_err->write((QLatin1String("\r\033[K") + line).toUtf8());
+}
+
+bool ZoneCheck::writeOutcome(const QString &name, Outcome outcome)
+{
+    // A zone that failed says why on its own line; what else was printed went to standard
+    // error as it came.
+    if (!outcome.ok) {
+        write(name + QLatin1String("\tfailed\t") + outcome.text + QLatin1Char('\n'));
+        return false;
+    }
+    for (const QString &warning : qAsConst(outcome.warnings))
+        write(name + QLatin1String("\twarning\t") + warning + QLatin1Char('\n'));
+    const int count = outcome.warnings.size();
+    if (count == 0) {
+        write(name + QLatin1String("\tok\t") + outcome.text + QLatin1Char('\n'));
+        return true;
+    }
+    const QString warnings =
+        count == 1 ? QStringLiteral("1 warning") : QStringLiteral("%1 warnings").arg(count);
+    if (m_strict) {
+        write(name + QLatin1String("\tfailed\t") + warnings + QLatin1String(" (strict)\n"));
+        return false;
+    }
+    write(name + QLatin1String("\tok, ") + warnings + QLatin1Char('\t') + outcome.text +
+          QLatin1Char('\n'));
+    return true;
 }
 
 void ZoneCheck::write(const QString &text)

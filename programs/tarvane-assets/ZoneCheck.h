@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     // A line per zone on standard error while checking more than one; by default only when
     // standard error is a terminal.
     void setProgress(bool progress) { m_progress = progress; }
+    // A zone or archive that loads with warnings fails.
+    void setStrict(bool strict) { m_strict = strict; }
 
     // The operands after "check". 0 when everything loads, 1 when anything failed, 2 for a
     // usage error, whose problem is stored for the caller to report.
@@ -42,6 +45,9 @@ private:
         bool ok = false;
         // The columns after the name and "ok" or "failed".
         QString text;
+        // What was printed while something that loads loaded: a texture, a model or a
+        // file that did not.
+        QStringList warnings;
     };
 
     bool createContext(QString &error);
@@ -49,17 +55,22 @@ private:
     Outcome checkZone(const QString &name);
     Outcome checkShared(const QString &name);
     bool finishUpload(const std::function<bool()> &step);
+    static QString genericFailure(const QString &name);
     // Why the zone did not load: the first file that is missing or wrong.
     QString diagnoseZone(const QString &name) const;
     // Empty when the archive opens and holds a readable WLD file of that name.
     QString probeArchive(const QString &fileName, const QString &wldName) const;
     void showProgress(int index, int count, const QString &name);
+    // The warning lines and the line of a zone or archive; false when it failed.
+    bool writeOutcome(const QString &name, Outcome outcome);
     void write(const QString &text);
     void report(const QString &problem);
 
     QIODevice *m_out;
     QIODevice *m_err;
     bool m_progress;
+    bool m_strict = false;
+    QtMessageHandler m_previousHandler;
     QString m_dir;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<QOffscreenSurface> m_surface;

@@ -11,7 +11,12 @@ int main(int argc, char **argv)
 {
     // Checking zones uploads them to an OpenGL context, which takes a graphical application;
     // without a display it starts offscreen and says what is missing.
-    const bool graphical = argc > 1 && qstrcmp(argv[1], "check") == 0;
+    int command = 1;
+    while (command < argc && qstrcmp(argv[command], "--strict") == 0)
+        command++;
+    while (command + 1 < argc && qstrcmp(argv[command], "--memory-limit") == 0)
+        command += 2;
+    const bool graphical = command < argc && qstrcmp(argv[command], "check") == 0;
     if (graphical && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -39,7 +39,23 @@ PfsWriter::PfsWriter()
 
 void PfsWriter::addFile(const QString &name, const QByteArray &data)
 {
-    m_files.append(File{name, data});
+    m_files.append(File{name, data, QByteArray(), -1});
+}
+
+void PfsWriter::addRepeatedFile(const QString &name, const QByteArray &head,
+                                const QByteArray &pattern, quint32 size)
+{
+    File file{name, head, pattern, size};
+    if (pattern.isEmpty() || quint32(head.size()) >= size) {
+        file.data = head.left(int(size));
+        file.pattern.clear();
+    }
+    m_files.append(file);
+}
+
+void PfsWriter::addFileClaiming(const QString &name, const QByteArray &data, quint32 size)
+{
+    m_files.append(File{name, data, QByteArray(), size});
 }
 
 void PfsWriter::addExtraName(const QString &name)
@@ -125,6 +141,34 @@ QByteArray PfsWriter::encodeBlocks(const QByteArray &data) const
     return out;
 }
 
+QByteArray PfsWriter::encodeFile(const File &file) const
+{
+    QByteArray out = encodeBlocks(file.data);
+    if (file.pattern.isEmpty())
+        return out;
+    const int repeats = qMax(1, (1 << 20) / file.pattern.size());
+    const QByteArray run = file.pattern.repeated(repeats);
+    const quint64 left = quint64(file.size) - quint64(file.data.size());
+    auto block = [this](const QByteArray &data) {
+        uLongf packedLength = compressBound(static_cast<uLong>(data.size()));
+        QByteArray packed(static_cast<int>(packedLength), '\0');
+        compress2(reinterpret_cast<Bytef *>(packed.data()), &packedLength,
+                  reinterpret_cast<const Bytef *>(data.constData()),
+                  static_cast<uLong>(data.size()), m_level);
+        QByteArray stored;
+        appendLE32(stored, static_cast<quint32>(packedLength));
+        appendLE32(stored, static_cast<quint32>(data.size()));
+        stored.append(packed.constData(), static_cast<int>(packedLength));
+        return stored;
+    };
+    const QByteArray whole = block(run);
+    for (quint64 i = 0; i < left / quint64(run.size()); ++i)
+        out.append(whole);
+    if (left % quint64(run.size()) != 0)
+        out.append(block(run.left(int(left % quint64(run.size())))));
+    return out;
+}
+
 QByteArray PfsWriter::toByteArray() const
 {
     if (!validOrder()) {
@@ -140,9 +184,9 @@ QByteArray PfsWriter::toByteArray() const
         const QByteArray name = file.name.toLatin1();
         const quint32 crc = static_cast<quint32>(
             crc32(0, reinterpret_cast<const Bytef *>(name.constData()), name.size()));
-        fileEntries.append(DirectoryEntry{crc, static_cast<quint32>(out.size()),
-                                          static_cast<quint32>(file.data.size())});
-        out.append(encodeBlocks(file.data));
+        const quint32 size = static_cast<quint32>(file.size >= 0 ? file.size : file.data.size());
+        fileEntries.append(DirectoryEntry{crc, static_cast<quint32>(out.size()), size});
+        out.append(encodeFile(file));
     }
 
     QByteArray names;

@@ -34,6 +34,13 @@ public:
     PfsWriter();
 
     void addFile(const QString &name, const QByteArray &data);
+    // A file of head followed by pattern repeated to size bytes in all, for files too large
+    // to hold in memory: the repeated part is stored as one compressed block of a megabyte
+    // or so, written as often as it takes (the last one cut to fit).
+    void addRepeatedFile(const QString &name, const QByteArray &head, const QByteArray &pattern,
+                         quint32 size);
+    // A file whose directory entry claims size bytes, whatever its data holds.
+    void addFileClaiming(const QString &name, const QByteArray &data, quint32 size);
     // A name in the list with no entry of its own.
     void addExtraName(const QString &name);
 
@@ -61,7 +68,12 @@ private:
     {
         QString name;
         QByteArray data;
+        QByteArray pattern;
+        // The size the directory gives; the data's own when negative.
+        qint64 size = -1;
     };
+
+    QByteArray encodeFile(const File &file) const;
 
     bool validOrder() const;
 

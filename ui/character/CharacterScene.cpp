@@ -3,6 +3,7 @@
 #include "core/animation/Animation.h"
 #include "core/animation/BoneTransform.h"
 #include "core/animation/Skeleton.h"
+#include "core/stream/LoadBudget.h"
 #include "game/actors/CharacterActor.h"
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
@@ -49,6 +50,8 @@ CharacterScene::~CharacterScene()
 
 CharacterPack *CharacterScene::loadCharacters(QString path)
 {
+    // Each archive opened is a load of its own.
+    LoadBudget::instance().reset();
     CharacterPack *pack = m_game->packs()->loadCharacters(path, QString(), true);
     if (pack)
         updateActorList();

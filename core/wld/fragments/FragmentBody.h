@@ -1,6 +1,7 @@
 #ifndef TARVANE_CORE_WLD_FRAGMENTS_FRAGMENTBODY_H
 #define TARVANE_CORE_WLD_FRAGMENTS_FRAGMENTBODY_H
 
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDReader.h"
 
 #include <QVector>
@@ -33,13 +34,25 @@ public:
         return ok;
     }
 
+    // Claims from the load budget the keptSize bytes that each of count records
+    // read as storedSize bytes becomes once converted.
+    bool claimConverted(quint64 count, unsigned int storedSize, unsigned int keptSize)
+    {
+        return m_reader->claim(LoadBudget::FragmentLists, count * keptSize, count * storedSize);
+    }
+
     // Appends count records of a format whose layout matches T; on a body too
     // short for all of them, appends the whole records there are and fails.
+    // Fails without appending when the load budget refuses the list.
     template <typename T>
     bool readList(const char *format, quint64 count, QVector<T> &list)
     {
         Q_ASSERT(m_reader->structSize(format) == sizeof(T));
         const unsigned int n = available(count, sizeof(T));
+        if (n > 0 && !m_reader->claim(LoadBudget::FragmentLists, quint64(n) * sizeof(T),
+                                      quint64(n) * m_reader->structSize(format))) {
+            return false;
+        }
         const int start = list.size();
         list.resize(start + int(n));
         if (n > 0 && !m_reader->unpackArray(format, n, list.data() + start)) {

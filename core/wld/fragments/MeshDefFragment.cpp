@@ -77,6 +77,9 @@ bool MeshDefFragment::unpack(WLDReader *reader)
 
     QVector<Short3> positions;
     const bool allVertices = body.readList("hhh", counts[VERTICES], positions);
+    if (!body.claimConverted(quint64(positions.size()), sizeof(Short3), sizeof(vec3))) {
+        return true;
+    }
     vertices.reserve(positions.size());
     for (const Short3 &p : positions) {
         const vec3 v(p.x * scale, p.y * scale, p.z * scale);
@@ -93,6 +96,9 @@ bool MeshDefFragment::unpack(WLDReader *reader)
 
     QVector<Short2> uvs;
     const bool allTexCoords = body.readList("hh", counts[TEX_COORDS], uvs);
+    if (!body.claimConverted(quint64(uvs.size()), sizeof(Short2), sizeof(vec2))) {
+        return true;
+    }
     texCoords.reserve(uvs.size());
     for (const Short2 &t : uvs) {
         texCoords.append(vec2(t.u / 256.0f, t.v / 256.0f));
@@ -103,6 +109,9 @@ bool MeshDefFragment::unpack(WLDReader *reader)
 
     QVector<SignedByte3> storedNormals;
     const bool allNormals = body.readList("bbb", counts[NORMALS], storedNormals);
+    if (!body.claimConverted(quint64(storedNormals.size()), sizeof(SignedByte3), sizeof(vec3))) {
+        return true;
+    }
     normals.reserve(storedNormals.size());
     for (const SignedByte3 &n : storedNormals) {
         normals.append(vec3(n.x / 127.0f, n.y / 127.0f, n.z / 127.0f));
@@ -113,6 +122,9 @@ bool MeshDefFragment::unpack(WLDReader *reader)
 
     QVector<Byte4> storedColors;
     const bool allColors = body.readList("BBBB", counts[COLORS], storedColors);
+    if (!body.claimConverted(quint64(storedColors.size()), sizeof(Byte4), sizeof(quint32))) {
+        return true;
+    }
     colors.reserve(storedColors.size());
     for (const Byte4 &c : storedColors) {
         colors.append(quint32(c.b[3]) << 24 | quint32(c.b[0]) << 16 | quint32(c.b[1]) << 8 |
@@ -124,6 +136,9 @@ bool MeshDefFragment::unpack(WLDReader *reader)
 
     QVector<Polygon> polygons;
     const bool allPolygons = body.readList("HHHH", counts[POLYGONS], polygons);
+    if (!body.claimConverted(quint64(polygons.size()), sizeof(Polygon), 4 * sizeof(quint16))) {
+        return true;
+    }
     polygonFlags.reserve(polygons.size());
     indices.reserve(polygons.size() * 3);
     for (const Polygon &p : polygons) {

@@ -6,7 +6,12 @@ RegionFragment::RegionFragment() {}
 
 RegionFragment::~RegionFragment() {}
 
-void RegionFragment::decodeVisibility(const QByteArray &coded, QVector<quint16> &regions)
+namespace {
+
+// Walks one coded list, calling add(first, count) for every run of visible regions; the
+// runs stop at the last region number and at the room left of MAX_VISIBLE_REGIONS.
+template <typename Add>
+void walkVisibility(const QByteArray &coded, unsigned int listed, Add add)
 {
     const int size = coded.size();
     const uchar *data = reinterpret_cast<const uchar *>(coded.constData());
@@ -14,17 +19,19 @@ void RegionFragment::decodeVisibility(const QByteArray &coded, QVector<quint16> 
     // nothing more, and without this stop three bytes could add 65535 entries
     // again and again.
     unsigned int region = 1;
-    auto add = [&](unsigned int count) {
-        if (region > LAST_REGION) {
+    auto visible = [&](unsigned int count) {
+        if (region > RegionFragment::LAST_REGION) {
             return;
         }
-        const unsigned int room = MAX_VISIBLE_REGIONS - unsigned(regions.size());
-        count = qMin(qMin(count, LAST_REGION + 1 - region), room);
-        for (unsigned int i = 0; i < count; ++i) {
-            regions.append(quint16(region++));
+        const unsigned int room = RegionFragment::MAX_VISIBLE_REGIONS - listed;
+        count = qMin(qMin(count, RegionFragment::LAST_REGION + 1 - region), room);
+        if (count > 0) {
+            add(region, count);
         }
+        region += count;
+        listed += count;
     };
-    for (int pos = 0; pos < size && region <= LAST_REGION;) {
+    for (int pos = 0; pos < size && region <= RegionFragment::LAST_REGION;) {
         const uchar code = data[pos++];
         if (code == 0x3F || code == 0xFF) {
             if (size - pos < 2) {
@@ -35,20 +42,38 @@ void RegionFragment::decodeVisibility(const QByteArray &coded, QVector<quint16> 
             if (code == 0x3F) {
                 region += count;
             } else {
-                add(count);
+                visible(count);
             }
         } else if (code < 0x40) {
             region += code;
         } else if (code < 0x80) {
             region += (code >> 3) & 7;
-            add(code & 7);
+            visible(code & 7);
         } else if (code < 0xC0) {
-            add((code >> 3) & 7);
+            visible((code >> 3) & 7);
             region += code & 7;
         } else {
-            add(code - 0xC0);
+            visible(code - 0xC0);
         }
     }
+}
+
+} // namespace
+
+void RegionFragment::decodeVisibility(const QByteArray &coded, QVector<quint16> &regions)
+{
+    walkVisibility(coded, unsigned(regions.size()), [&](unsigned int first, unsigned int count) {
+        for (unsigned int i = 0; i < count; ++i) {
+            regions.append(quint16(first + i));
+        }
+    });
+}
+
+unsigned int RegionFragment::visibleCount(const QByteArray &coded, unsigned int listed)
+{
+    unsigned int total = 0;
+    walkVisibility(coded, listed, [&](unsigned int, unsigned int count) { total += count; });
+    return total;
 }
 
 bool RegionFragment::unpack(WLDReader *reader)
@@ -79,6 +104,11 @@ bool RegionFragment::unpack(WLDReader *reader)
         if (!reader->unpackArray("B", bytes, coded.data())) {
             return true;
         }
+        const unsigned int count = visibleCount(coded, unsigned(visibleRegions.size()));
+        if (!reader->claim(LoadBudget::Visibility, quint64(count) * sizeof(quint16), bytes)) {
+            return true;
+        }
+        visibleRegions.reserve(visibleRegions.size() + int(count));
         decodeVisibility(coded, visibleRegions);
         if (bytes < entries * entrySize) {
             return true;

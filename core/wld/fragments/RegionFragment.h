@@ -25,6 +25,8 @@ public:
     // Appends the 1-based region numbers that one coded visibility list makes
     // visible; an item cut off by the end of the list is dropped.
     static void decodeVisibility(const QByteArray &coded, QVector<quint16> &regions);
+    // How many numbers decodeVisibility would append to a list already holding listed.
+    static unsigned int visibleCount(const QByteArray &coded, unsigned int listed);
 
     quint32 flags = 0;
     WLDFragment *ref = nullptr;

@@ -62,6 +62,32 @@ TEST(ObjectActorTest, PlacedObjectTakesItsPlacementAndBakedColours)
     EXPECT_TRUE(vecNear(object.modelMatrix().map(vec3(1, 0, 0)), vec3(10, 2, 0)));
 }
 
+// One lighting definition may light thousands of objects; each must not hold a copy.
+TEST(ObjectActorTest, ObjectsOfOneLightingDefinitionShareItsColours)
+{
+    auto def = meshDef(3);
+    WLDMesh mesh(def.get(), 0);
+    MeshBuffer buffer;
+    mesh.importFrom(&buffer, 0);
+    MeshLightingDefFragment lightingDef;
+    lightingDef.colors = {1, 2, 3};
+    MeshLightingFragment lighting;
+    lighting.def = &lightingDef;
+    ActorFragment fragment;
+    fragment.scale = vec3(1, 1, 1);
+    fragment.lighting = &lighting;
+
+    ObjectActor first(&fragment, &mesh, nullptr);
+    ObjectActor second(&fragment, &mesh, nullptr);
+    EXPECT_EQ(first.colors().constData(), lightingDef.colors.constData());
+    EXPECT_EQ(second.colors().constData(), lightingDef.colors.constData());
+    first.importColorData(&buffer);
+    second.shareColorSegment(first);
+    EXPECT_EQ(buffer.colors.size(), 3);
+    EXPECT_EQ(second.colorSegment().offset, first.colorSegment().offset);
+    EXPECT_EQ(second.colorSegment().count, 3u);
+}
+
 TEST(ObjectActorTest, InnerTransformIsAppliedFirst)
 {
     auto def = meshDef(0);

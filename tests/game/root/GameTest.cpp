@@ -1,6 +1,7 @@
 #include "IsolatedSettings.h"
 
 #include "core/model/ZoneList.h"
+#include "core/stream/LoadBudget.h"
 #include "game/core/Game.h"
 #include "game/credentials/KeychainCredentialStore.h"
 #include "game/credentials/MemoryCredentialStore.h"
@@ -147,6 +148,25 @@ TEST_F(GameTest, AssetPathIsKeptInTheUserSettings)
     auto game = makeGame();
     EXPECT_EQ(game->assetPath(), assets.path());
     EXPECT_EQ(game->zones()->size(), 2);
+}
+
+TEST_F(GameTest, TheMemoryLimitOfALoadComesFromTheSettingsUnlessSetForTheRun)
+{
+    LoadBudget &budget = LoadBudget::instance();
+    makeGame();
+    EXPECT_EQ(budget.limit(), LoadBudget::DEFAULT_LIMIT);
+    {
+        QSettings stored(QDir(settings.path()).filePath("Tarvane.ini"), QSettings::IniFormat);
+        stored.setValue("memoryLimit", "256M");
+    }
+    makeGame();
+    EXPECT_EQ(budget.limit(), quint64(256) << 20);
+    budget.setLimit(quint64(3) << 30);
+    makeGame();
+    EXPECT_EQ(budget.limit(), quint64(3) << 30);
+    budget.setLimit(0);
+    EXPECT_EQ(budget.limit(), quint64(256) << 20);
+    budget.setDefaultLimit(LoadBudget::DEFAULT_LIMIT);
 }
 
 TEST_F(GameTest, WorldTimeAdvancesWithoutARenderContext)

@@ -204,6 +204,14 @@ TEST_F(TarvaneAssetsTest, FailuresPrintOneLineNamingTheCulprit)
          QStringLiteral("'--fragments'")},
         {{QStringLiteral("wld"), wldPath, QStringLiteral("--verbose")},
          QStringLiteral("'--verbose'")},
+        {{QStringLiteral("--memory-limit"), QStringLiteral("lots"), QStringLiteral("list"),
+          archivePath},
+         QStringLiteral("'--memory-limit'")},
+        {{QStringLiteral("list"), archivePath, QStringLiteral("--strict")},
+         QStringLiteral("'--strict'")},
+        {{QStringLiteral("--memory-limit"), QStringLiteral("100"), QStringLiteral("wld"),
+          archivePath + QStringLiteral(":world.wld")},
+         QStringLiteral("entry 'world.wld' asks for")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());

@@ -184,6 +184,41 @@ TEST_F(ZoneCheckTest, ADamagedFileFailsItsZoneWithTheFileAndTheProblem)
     }
 }
 
+TEST_F(ZoneCheckTest, ATextureThatDoesNotLoadIsNamedOnAWarningLineAndFailsOnlyWhenStrict)
+{
+    PfsWriter writer;
+    {
+        PFSArchive archive(file(CAVE + ".s3d"));
+        ASSERT_TRUE(archive.files().contains("floor80.bmp"));
+        for (const QString &name : archive.files())
+            writer.addFile(name, name == "floor80.bmp" ? QByteArray("BM, and then nothing")
+                                                       : archive.unpackFile(name));
+    }
+    ASSERT_TRUE(writer.writeFile(file(CAVE + ".s3d")));
+    for (bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "strict" : "not strict");
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        ZoneCheck zoneCheck(&out, &err);
+        zoneCheck.setStrict(strict);
+        QString problem;
+        const int result = zoneCheck.run({assets.path(), CAVE}, &problem);
+        const QStringList lines = QString::fromUtf8(out.data()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines.at(0).startsWith(CAVE + "\twarning\t")) << lines.at(0).toStdString();
+        EXPECT_TRUE(lines.at(0).contains("cannot decode 'floor80.bmp'"))
+            << lines.at(0).toStdString();
+        EXPECT_EQ(result, strict ? int(AssetTool::RESULT_FAILURE) : int(AssetTool::RESULT_OK));
+        if (strict) {
+            EXPECT_EQ(lines.at(1), CAVE + "\tfailed\t1 warning (strict)");
+        } else {
+            EXPECT_TRUE(lines.at(1).startsWith(CAVE + "\tok, 1 warning\tregions "))
+                << lines.at(1).toStdString();
+        }
+    }
+}
+
 TEST_F(ZoneCheckTest, SharedArchivesAreReportedWhenFoundAndFailWhenBroken)
 {
     QFile::remove(file("gequip.s3d"));
