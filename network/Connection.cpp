@@ -29,7 +29,10 @@ Connection::Connection(Clock *clock, Log *log, QObject *parent)
       m_requestSentAt(0)
 {
     QObject::connect(m_connectTimer, &Timer::elapsed, this, &Connection::disconnect);
-    QObject::connect(m_clock, &Clock::ticked, this, [this] { repeatSessionRequest(); });
+    QObject::connect(m_clock, &Clock::ticked, this, [this] {
+        repeatSessionRequest();
+        checkLiveness();
+    });
 }
 
 Connection::~Connection()
@@ -52,6 +55,7 @@ bool Connection::connect(const QHostAddress &host, int port)
     // A message fragment left over from an earlier session must not be
     // completed by this one.
     m_fragments.reset();
+    m_lostReported = false;
     setState(eConnecting);
     m_connectTimer->start();
     QObject::connect(m_session, &Session::packetReceived, this, &Connection::handlePacket);
@@ -77,6 +81,29 @@ void Connection::repeatSessionRequest()
     // The session ticks after the connection and sends it at once.
     if (m_state == eConnecting && m_clock->now() - m_requestSentAt >= REQUEST_REPEAT_MS)
         queueSessionRequest();
+}
+
+void Connection::checkLiveness()
+{
+    if (m_state != eConnected || !m_watched)
+        return;
+    // What a busy event loop left in the socket counts before the silence does.
+    m_session->receivePackets();
+    if (!m_session)
+        return;
+    const int64_t now = m_clock->now();
+    const int64_t silent = now - m_session->lastReceived();
+    const int64_t waiting = m_session->unacknowledgedSince();
+    if (waiting >= 0 && silent >= SILENCE_TIMEOUT_MS && now - waiting >= ACK_PATIENCE_MS) {
+        if (!m_lostReported) {
+            m_lostReported = true;
+            qDebug("No answer from the server for %d ms.", int(silent));
+            emit lost();
+        }
+        return;
+    }
+    if (waiting < 0 && silent >= KEEPALIVE_AFTER_MS)
+        sendEmpty(MessageID::AckPacket);
 }
 
 void Connection::disconnect()

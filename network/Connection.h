@@ -34,6 +34,13 @@ public:
     // The session request goes again this often until it is answered or the
     // connect timer runs out; a second answer to it is ignored.
     static constexpr int REQUEST_REPEAT_MS = 250;
+    // A watched session that has heard nothing for this long sends a keep-alive, which the
+    // server's transport acknowledges like any sequenced packet.
+    static constexpr int KEEPALIVE_AFTER_MS = 2000;
+    // It is lost when it has heard nothing for this long while a packet of ours has waited
+    // at least ACK_PATIENCE_MS for its acknowledgement.
+    static constexpr int SILENCE_TIMEOUT_MS = 10000;
+    static constexpr int ACK_PATIENCE_MS = 5000;
 
     Connection(Clock *clock, Log *log, QObject *parent = nullptr);
     ~Connection() override;
@@ -54,6 +61,10 @@ public:
     // True consumes the message before it is emitted.
     virtual bool handleMessage(Message &message);
 
+    // While connected and watched, a quiet link is kept busy and its loss reported by lost().
+    void setWatched(bool watched) { m_watched = watched; }
+    bool watched() const { return m_watched; }
+
 signals:
     void connected();
     void disconnected();
@@ -61,6 +72,8 @@ signals:
     void messageReceived(Message &message);
     // A known message arrived that could not be decoded; it is not emitted.
     void messageUndecodable(MessageID id);
+    // The watched session stopped answering; it stays open until told otherwise.
+    void lost();
 
 public slots:
     void disconnect();
@@ -76,6 +89,7 @@ private:
     bool queueSessionRequest();
     void reportUndecodable(unsigned short opcode);
     void repeatSessionRequest();
+    void checkLiveness();
 
     Session *m_session;
     uint32_t m_sessionID;
@@ -85,6 +99,8 @@ private:
     Log *m_log;
     Timer *m_connectTimer;
     int64_t m_requestSentAt;
+    bool m_watched = false;
+    bool m_lostReported = false;
 };
 
 #endif
