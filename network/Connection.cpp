@@ -85,25 +85,42 @@ void Connection::repeatSessionRequest()
 
 void Connection::checkLiveness()
 {
-    if (m_state != eConnected || !m_watched)
+    if (m_state != eConnected)
+        return;
+    const int64_t now = m_clock->now();
+    const int64_t stalled = m_session->stalledSince();
+    if (stalled >= 0 && now - stalled >= STALL_GIVE_UP_MS) {
+        reportLost("Packets waited %d ms behind a missing one.", int(now - stalled));
+        return;
+    }
+    // The same for a message whose last fragments do not come.
+    if (m_fragments.assembling() && now - m_lastFragmentAt >= STALL_GIVE_UP_MS) {
+        reportLost("A message waited %d ms for its next fragment.", int(now - m_lastFragmentAt));
+        return;
+    }
+    if (!m_watched)
         return;
     // What a busy event loop left in the socket counts before the silence does.
     m_session->receivePackets();
     if (!m_session)
         return;
-    const int64_t now = m_clock->now();
     const int64_t silent = now - m_session->lastReceived();
     const int64_t waiting = m_session->unacknowledgedSince();
     if (waiting >= 0 && silent >= SILENCE_TIMEOUT_MS && now - waiting >= ACK_PATIENCE_MS) {
-        if (!m_lostReported) {
-            m_lostReported = true;
-            qDebug("No answer from the server for %d ms.", int(silent));
-            emit lost();
-        }
+        reportLost("No answer from the server for %d ms.", int(silent));
         return;
     }
     if (waiting < 0 && silent >= KEEPALIVE_AFTER_MS)
         sendEmpty(MessageID::AckPacket);
+}
+
+void Connection::reportLost(const char *why, int ms)
+{
+    if (m_lostReported)
+        return;
+    m_lostReported = true;
+    qDebug(why, ms);
+    emit lost();
 }
 
 void Connection::disconnect()
@@ -236,6 +253,7 @@ NetworkResult Connection::processPacket(Packet &packet, MessageList &messages)
         }
         return eNetworkOK;
     case ePacketFragment: {
+        m_lastFragmentAt = m_clock->now();
         if (!m_fragments.addFragment(packet))
             return dropPacket(packet);
         if (!m_fragments.complete())

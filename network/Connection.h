@@ -41,6 +41,9 @@ public:
     // at least ACK_PATIENCE_MS for its acknowledgement.
     static constexpr int SILENCE_TIMEOUT_MS = 10000;
     static constexpr int ACK_PATIENCE_MS = 5000;
+    // Packets that have waited this long behind a missing one, which the server has been
+    // asked for ten times a second, will not see it: the server does not send it again.
+    static constexpr int STALL_GIVE_UP_MS = 2500;
 
     Connection(Clock *clock, Log *log, QObject *parent = nullptr);
     ~Connection() override;
@@ -72,7 +75,8 @@ signals:
     void messageReceived(Message &message);
     // A known message arrived that could not be decoded; it is not emitted.
     void messageUndecodable(MessageID id);
-    // The watched session stopped answering; it stays open until told otherwise.
+    // The watched session stopped answering, or any session stalled behind a packet that
+    // does not come; it stays open until told otherwise.
     void lost();
 
 public slots:
@@ -90,6 +94,7 @@ private:
     void reportUndecodable(unsigned short opcode);
     void repeatSessionRequest();
     void checkLiveness();
+    void reportLost(const char *why, int ms) Q_ATTRIBUTE_FORMAT_PRINTF(2, 0);
 
     Session *m_session;
     uint32_t m_sessionID;
@@ -100,6 +105,7 @@ private:
     Timer *m_connectTimer;
     int64_t m_requestSentAt;
     bool m_watched = false;
+    int64_t m_lastFragmentAt = 0;
     bool m_lostReported = false;
 };
 

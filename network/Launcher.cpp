@@ -135,21 +135,51 @@ void Launcher::watchConnections()
     m_zone->setWatched(m_stage >= eLaunchLoadingZone && m_stage <= eLaunchLeavingZone);
 }
 
+// A session that stopped answering or stalled for good ends the wait it belongs to now.
+
 void Launcher::handleLoginLost()
 {
-    // Enter World logs in again on a new session.
-    qDebug("The login session stopped answering; it is closed.");
-    closeConnection(m_login);
+    if (m_stage == eLaunchSendingLogin) {
+        handleTimeout(m_loginTimeout);
+    } else if (m_stage == eLaunchRequestingPlay) {
+        handleTimeout(m_playTimeout);
+    } else {
+        // Enter World logs in again on a new session.
+        qDebug("The login session stopped answering; it is closed.");
+        closeConnection(m_login);
+    }
 }
 
 void Launcher::handleWorldLost()
 {
-    goBackBecause(QStringLiteral("The world server stopped answering."));
-    toServerSelection();
+    switch (m_stage) {
+    case eLaunchEnteringWorld:
+        handleTimeout(m_worldLoginTimeout);
+        return;
+    case eLaunchEnteredWorld:
+        handleTimeout(m_characterListTimeout);
+        return;
+    case eLaunchEnteringZone:
+        if (m_zone->state() == eDisconnected)
+            handleTimeout(m_worldEntryTimeout);
+        return;
+    case eLaunchSelectCharacter:
+        goBackBecause(QStringLiteral("The world server stopped answering."));
+        toServerSelection();
+        return;
+    default:
+        return;
+    }
 }
 
 void Launcher::handleZoneLost()
 {
+    if (m_stage == eLaunchEnteringZone) {
+        handleTimeout(m_worldEntryTimeout);
+        return;
+    }
+    if (m_stage < eLaunchLoadingZone || m_stage > eLaunchLeavingZone)
+        return;
     goBackBecause(QStringLiteral("The zone server stopped answering."));
     // Camping and logging out of a session that is gone wait for nothing.
     if (m_stage == eLaunchEnteredZone || m_stage == eLaunchCamping || m_stage == eLaunchLeavingZone)
@@ -361,6 +391,14 @@ void Launcher::handleLoginAccepted(Message &message)
         writeLog("Successfully logged in.");
         m_loginAccepted = true;
         m_sessionKey = accepted->key;
+        if (m_playAfterLogin && m_servers.size() > 0) {
+            // The list at hand still holds the server to play on.
+            m_loginTimeout->clear();
+            setStage(eLaunchSelectServer);
+            m_playAfterLogin = false;
+            play();
+            return;
+        }
         m_login->listServers();
     } else {
         failLogin();
@@ -404,6 +442,15 @@ void Launcher::play()
         return;
     }
     setNotice(QString());
+    if (m_login->state() == eDisconnected && m_worldRetryAllowed &&
+        server->serverID == m_grantedServerID) {
+        // The permission that the world did not take up holds for one more try.
+        m_worldRetryAllowed = false;
+        setStage(eLaunchEnteringWorld);
+        m_worldLoginTimeout->start();
+        connectToWorldServer();
+        return;
+    }
     if (m_login->state() == eDisconnected) {
         // Going back from the world closed the login session: log in again, then play.
         m_playAfterLogin = true;
@@ -436,6 +483,8 @@ void Launcher::handlePlayResponse(Message &message)
     writeLog("Play permission granted for server '%s' (ID=%d).", qPrintable(name),
              int(response->serverID));
     m_playTimeout->clear();
+    m_grantedServerID = response->serverID;
+    m_worldRetryAllowed = true;
     setStage(eLaunchEnteringWorld);
     m_worldLoginTimeout->start();
     closeConnection(m_login);
@@ -496,6 +545,7 @@ void Launcher::handleWorldMessage(Message &message)
     switch (message.id()) {
     case MessageID::EnterWorld:
         m_worldLoginTimeout->clear();
+        m_worldRetryAllowed = true;
         setStage(eLaunchEnteredWorld);
         m_characterListTimeout->start();
         m_world->worldClientReady();
@@ -647,6 +697,7 @@ void Launcher::handleZoneChange(Message &message)
 void Launcher::toLoginEntry()
 {
     m_enterAfterWorldLogin = false;
+    m_worldRetryAllowed = false;
     switch (m_stage) {
     case eLaunchSendingLogin:
     case eLaunchSelectServer:

@@ -459,7 +459,13 @@ void Session::networkTick()
     }
     uint16_t stallNum;
     int count;
-    if (!m_stallTimer->active() && detectReceiveStall(&stallNum, &count)) {
+    const bool stalled = detectReceiveStall(&stallNum, &count);
+    if (!stalled)
+        m_stalledSince = -1;
+    else if (m_stalledSince < 0 || stallNum != m_stallNum)
+        m_stalledSince = now;
+    m_stallNum = stallNum;
+    if (!m_stallTimer->active() && stalled) {
         sendControl(ePacketOutOfOrder, stallNum);
         diagnose(eDiagnosticStall,
                  "Detected receive stall at #%d (%d packets following), asking for retransmit.",

@@ -57,6 +57,9 @@ public:
     // Clock time at which the oldest packet still waiting for the peer's acknowledgement
     // was first sent; -1 when none waits.
     int64_t unacknowledgedSince() const;
+    // Clock time since when received packets have waited behind the same missing one; -1
+    // when none waits.
+    int64_t stalledSince() const { return m_stalledSince; }
 
     // A slot with a zero-filled packet of that type and size, to be filled
     // and made Ready; null when the queue is full or the payload cannot fit
@@ -127,6 +130,8 @@ private:
     int64_t *m_sentAt;
     int64_t *m_firstSentAt;
     int64_t m_lastReceived;
+    int64_t m_stalledSince = -1;
+    uint16_t m_stallNum = 0;
     // Since when the oldest delivered packet has waited for our acknowledgement; -1: none.
     int64_t m_ackWaitingSince;
     int64_t m_lastDiagnostic[eDiagnosticCount];
