@@ -545,7 +545,6 @@ void Launcher::handleWorldMessage(Message &message)
     switch (message.id()) {
     case MessageID::EnterWorld:
         m_worldLoginTimeout->clear();
-        m_worldRetryAllowed = true;
         setStage(eLaunchEnteredWorld);
         m_characterListTimeout->start();
         m_world->worldClientReady();
@@ -581,6 +580,8 @@ void Launcher::handleCharacterList(Message &message)
     m_characters.clear();
     for (const CharacterInfo &character : info->characters)
         m_characters.append(character);
+    // The permission has served its world login.
+    m_worldRetryAllowed = false;
     if (m_stage == eLaunchEnteredWorld)
         setStage(eLaunchSelectCharacter);
     emit characterListUpdated();

@@ -97,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Once, LauncherRetry, ::testing::ValuesIn(WITHHELD),
                              return std::string(info.param.message);
                          });
 
+TEST(LauncherRetry, OnlyAWorldLoginThatFailedReusesItsPermission)
+{
+    LauncherRig rig;
+    ASSERT_TRUE(rig.walkToCharacterSelection());
+    // Back from a world that answered: the next play asks the login server again.
+    rig.launcher.toServerSelection();
+    rig.launcher.servers()->setCurrentServerIndex(0);
+    rig.launcher.play();
+    ASSERT_TRUE(rig.runToStage(eLaunchSelectCharacter));
+    EXPECT_EQ(rig.serverLogged("play request"), 2);
+    EXPECT_EQ(rig.serverLogged("world login"), 2);
+}
+
 TEST(LauncherLogout, AReplyAndADisconnectThatArriveTogetherEndTheLogoutQuietly)
 {
     // A server that sends its disconnect right after the reply, and one that sends the
