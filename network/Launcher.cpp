@@ -445,10 +445,10 @@ void Launcher::play()
     if (m_login->state() == eDisconnected && m_worldRetryAllowed &&
         server->serverID == m_grantedServerID) {
         // The permission that the world did not take up holds for one more try.
-        m_worldRetryAllowed = false;
         setStage(eLaunchEnteringWorld);
         m_worldLoginTimeout->start();
         connectToWorldServer();
+        m_worldRetryAllowed = false;
         return;
     }
     if (m_login->state() == eDisconnected) {
@@ -483,8 +483,6 @@ void Launcher::handlePlayResponse(Message &message)
     writeLog("Play permission granted for server '%s' (ID=%d).", qPrintable(name),
              int(response->serverID));
     m_playTimeout->clear();
-    m_grantedServerID = response->serverID;
-    m_worldRetryAllowed = true;
     setStage(eLaunchEnteringWorld);
     m_worldLoginTimeout->start();
     closeConnection(m_login);
@@ -519,6 +517,9 @@ void Launcher::connectToWorldServer()
     // Started by the play grant; on the way back from a zone it starts here.
     if (!m_worldLoginTimeout->active())
         m_worldLoginTimeout->start();
+    // Until the character list comes, a failure may try this world once more.
+    m_grantedServerID = server->serverID;
+    m_worldRetryAllowed = true;
     m_world->connect(host, m_worldPort);
 }
 
@@ -580,7 +581,7 @@ void Launcher::handleCharacterList(Message &message)
     m_characters.clear();
     for (const CharacterInfo &character : info->characters)
         m_characters.append(character);
-    // The permission has served its world login.
+    // The permission has served its world login; the next play asks for a new one.
     m_worldRetryAllowed = false;
     if (m_stage == eLaunchEnteredWorld)
         setStage(eLaunchSelectCharacter);

@@ -170,8 +170,8 @@ private:
     bool m_enterAfterWorldLogin = false;
     // Only one new world session for each press.
     bool m_worldReopened = false;
-    // A world login that failed may be tried once more with the permission it had, on
-    // the server that granted it.
+    // A world login that failed before the character list came may be tried once more
+    // with the permission it had, on the same server.
     bool m_worldRetryAllowed = false;
     unsigned int m_grantedServerID = 0;
 };

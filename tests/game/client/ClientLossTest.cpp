@@ -28,7 +28,7 @@ enum Goal
 };
 
 const int PATIENCE_MS = 60000;
-const int PATIENT_REACHED = 10;
+const int PATIENT_REACHED = 6;
 
 struct Damage
 {
