@@ -29,7 +29,10 @@ Connection::Connection(Clock *clock, Log *log, QObject *parent)
       m_requestSentAt(0)
 {
     QObject::connect(m_connectTimer, &Timer::elapsed, this, &Connection::disconnect);
-    QObject::connect(m_clock, &Clock::ticked, this, [this] { repeatSessionRequest(); });
+    QObject::connect(m_clock, &Clock::ticked, this, [this] {
+        repeatSessionRequest();
+        checkLiveness();
+    });
 }
 
 Connection::~Connection()
@@ -52,6 +55,7 @@ bool Connection::connect(const QHostAddress &host, int port)
     // A message fragment left over from an earlier session must not be
     // completed by this one.
     m_fragments.reset();
+    m_lostReported = false;
     setState(eConnecting);
     m_connectTimer->start();
     QObject::connect(m_session, &Session::packetReceived, this, &Connection::handlePacket);
@@ -77,6 +81,46 @@ void Connection::repeatSessionRequest()
     // The session ticks after the connection and sends it at once.
     if (m_state == eConnecting && m_clock->now() - m_requestSentAt >= REQUEST_REPEAT_MS)
         queueSessionRequest();
+}
+
+void Connection::checkLiveness()
+{
+    if (m_state != eConnected)
+        return;
+    const int64_t now = m_clock->now();
+    const int64_t stalled = m_session->stalledSince();
+    if (stalled >= 0 && now - stalled >= STALL_GIVE_UP_MS) {
+        reportLost("Packets waited %d ms behind a missing one.", int(now - stalled));
+        return;
+    }
+    // The same for a message whose last fragments do not come.
+    if (m_fragments.assembling() && now - m_lastFragmentAt >= STALL_GIVE_UP_MS) {
+        reportLost("A message waited %d ms for its next fragment.", int(now - m_lastFragmentAt));
+        return;
+    }
+    if (!m_watched)
+        return;
+    // What a busy event loop left in the socket counts before the silence does.
+    m_session->receivePackets();
+    if (!m_session)
+        return;
+    const int64_t silent = now - m_session->lastReceived();
+    const int64_t waiting = m_session->unacknowledgedSince();
+    if (waiting >= 0 && silent >= SILENCE_TIMEOUT_MS && now - waiting >= ACK_PATIENCE_MS) {
+        reportLost("No answer from the server for %d ms.", int(silent));
+        return;
+    }
+    if (waiting < 0 && silent >= KEEPALIVE_AFTER_MS)
+        sendEmpty(MessageID::AckPacket);
+}
+
+void Connection::reportLost(const char *why, int ms)
+{
+    if (m_lostReported)
+        return;
+    m_lostReported = true;
+    qDebug(why, ms);
+    emit lost();
 }
 
 void Connection::disconnect()
@@ -209,6 +253,7 @@ NetworkResult Connection::processPacket(Packet &packet, MessageList &messages)
         }
         return eNetworkOK;
     case ePacketFragment: {
+        m_lastFragmentAt = m_clock->now();
         if (!m_fragments.addFragment(packet))
             return dropPacket(packet);
         if (!m_fragments.complete())

@@ -34,6 +34,16 @@ public:
     // The session request goes again this often until it is answered or the
     // connect timer runs out; a second answer to it is ignored.
     static constexpr int REQUEST_REPEAT_MS = 250;
+    // A watched session that has heard nothing for this long sends a keep-alive, which the
+    // server's transport acknowledges like any sequenced packet.
+    static constexpr int KEEPALIVE_AFTER_MS = 2000;
+    // It is lost when it has heard nothing for this long while a packet of ours has waited
+    // at least ACK_PATIENCE_MS for its acknowledgement.
+    static constexpr int SILENCE_TIMEOUT_MS = 10000;
+    static constexpr int ACK_PATIENCE_MS = 5000;
+    // Packets that have waited this long behind a missing one, which the server has been
+    // asked for ten times a second, will not see it: the server does not send it again.
+    static constexpr int STALL_GIVE_UP_MS = 2500;
 
     Connection(Clock *clock, Log *log, QObject *parent = nullptr);
     ~Connection() override;
@@ -54,6 +64,10 @@ public:
     // True consumes the message before it is emitted.
     virtual bool handleMessage(Message &message);
 
+    // While connected and watched, a quiet link is kept busy and its loss reported by lost().
+    void setWatched(bool watched) { m_watched = watched; }
+    bool watched() const { return m_watched; }
+
 signals:
     void connected();
     void disconnected();
@@ -61,6 +75,9 @@ signals:
     void messageReceived(Message &message);
     // A known message arrived that could not be decoded; it is not emitted.
     void messageUndecodable(MessageID id);
+    // The watched session stopped answering, or any session stalled behind a packet that
+    // does not come; it stays open until told otherwise.
+    void lost();
 
 public slots:
     void disconnect();
@@ -76,6 +93,8 @@ private:
     bool queueSessionRequest();
     void reportUndecodable(unsigned short opcode);
     void repeatSessionRequest();
+    void checkLiveness();
+    void reportLost(const char *why, int ms) Q_ATTRIBUTE_FORMAT_PRINTF(2, 0);
 
     Session *m_session;
     uint32_t m_sessionID;
@@ -85,6 +104,9 @@ private:
     Log *m_log;
     Timer *m_connectTimer;
     int64_t m_requestSentAt;
+    bool m_watched = false;
+    int64_t m_lastFragmentAt = 0;
+    bool m_lostReported = false;
 };
 
 #endif

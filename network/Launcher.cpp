@@ -11,6 +11,7 @@
 #include "core/message/ZoneServerInfoMessage.h"
 #include "network/Clock.h"
 #include "network/LoginClient.h"
+#include "network/Session.h"
 #include "network/Timer.h"
 #include "network/WorldClient.h"
 #include "network/ZoneClient.h"
@@ -56,6 +57,10 @@ Launcher::Launcher(Log *log, QObject *parent)
         if (id == MessageID::LoginAccepted)
             failLogin();
     });
+    connect(m_login, &Connection::lost, this, &Launcher::handleLoginLost);
+    connect(m_world, &Connection::lost, this, &Launcher::handleWorldLost);
+    connect(m_zone, &Connection::lost, this, &Launcher::handleZoneLost);
+    connect(m_clock, &Clock::ticked, this, &Launcher::checkWorldEntry);
     Timer *timers[] = {m_loginTimeout,         m_playTimeout,   m_worldLoginTimeout,
                        m_characterListTimeout, m_logoutTimeout, m_worldEntryTimeout};
     for (Timer *timer : timers)
@@ -99,6 +104,7 @@ void Launcher::setStage(LaunchStage stage)
            qPrintable(stageName(stage)));
     m_stage = stage;
     stopTimersBesides(stage);
+    watchConnections();
     if (stage == eLaunchLeavingZone)
         m_logoutTimeout->start();
     emit launchStageChanged();
@@ -119,6 +125,83 @@ void Launcher::stopTimersBesides(LaunchStage stage)
         m_worldEntryTimeout->clear();
     if (stage != eLaunchLeavingZone && stage != eLaunchLeftZone)
         m_logoutTimeout->clear();
+}
+
+void Launcher::watchConnections()
+{
+    // Each session is watched while the user may wait on it for a long time.
+    m_login->setWatched(m_stage == eLaunchSelectServer);
+    m_world->setWatched(m_stage == eLaunchEnteredWorld || m_stage == eLaunchSelectCharacter);
+    m_zone->setWatched(m_stage >= eLaunchLoadingZone && m_stage <= eLaunchLeavingZone);
+}
+
+// A session that stopped answering or stalled for good ends the wait it belongs to now.
+
+void Launcher::handleLoginLost()
+{
+    if (m_stage == eLaunchSendingLogin) {
+        handleTimeout(m_loginTimeout);
+    } else if (m_stage == eLaunchRequestingPlay) {
+        handleTimeout(m_playTimeout);
+    } else {
+        // Enter World logs in again on a new session.
+        qDebug("The login session stopped answering; it is closed.");
+        closeConnection(m_login);
+    }
+}
+
+void Launcher::handleWorldLost()
+{
+    switch (m_stage) {
+    case eLaunchEnteringWorld:
+        handleTimeout(m_worldLoginTimeout);
+        return;
+    case eLaunchEnteredWorld:
+        handleTimeout(m_characterListTimeout);
+        return;
+    case eLaunchEnteringZone:
+        if (m_zone->state() == eDisconnected)
+            handleTimeout(m_worldEntryTimeout);
+        return;
+    case eLaunchSelectCharacter:
+        goBackBecause(QStringLiteral("The world server stopped answering."));
+        toServerSelection();
+        return;
+    default:
+        return;
+    }
+}
+
+void Launcher::handleZoneLost()
+{
+    if (m_stage == eLaunchEnteringZone) {
+        handleTimeout(m_worldEntryTimeout);
+        return;
+    }
+    if (m_stage < eLaunchLoadingZone || m_stage > eLaunchLeavingZone)
+        return;
+    goBackBecause(QStringLiteral("The zone server stopped answering."));
+    // Camping and logging out of a session that is gone wait for nothing.
+    if (m_stage == eLaunchEnteredZone || m_stage == eLaunchCamping || m_stage == eLaunchLeavingZone)
+        setStage(eLaunchLeftZone);
+    toCharacterSelection();
+}
+
+void Launcher::checkWorldEntry()
+{
+    if (m_stage != eLaunchEnteringZone || m_worldReopened || m_zone->state() != eDisconnected)
+        return;
+    const Session *session = m_world->session();
+    if (!session)
+        return;
+    const int64_t sent = session->unacknowledgedSince();
+    if (sent < 0 || session->lastReceived() >= sent || m_clock->now() - sent < WORLD_PROBE_MS)
+        return;
+    // A restarted server ignores what comes in on a session it does not know.
+    qDebug("The world server did not acknowledge the entry; logging in to it again.");
+    m_worldReopened = true;
+    m_enterAfterWorldLogin = true;
+    connectToWorldServer();
 }
 
 void Launcher::setNotice(const QString &notice)
@@ -145,6 +228,8 @@ void Launcher::handleTimeout(Timer *timer)
         toLoginEntry();
     } else if (timer == m_playTimeout) {
         goBackBecause(QStringLiteral("The login server did not answer the play request."));
+        // The answer may be lost for good: the next press logs in again on a new session.
+        closeConnection(m_login);
         toServerSelection();
     } else if (timer == m_worldLoginTimeout) {
         goBackBecause(m_world->state() != eConnected
@@ -306,6 +391,14 @@ void Launcher::handleLoginAccepted(Message &message)
         writeLog("Successfully logged in.");
         m_loginAccepted = true;
         m_sessionKey = accepted->key;
+        if (m_playAfterLogin && m_servers.size() > 0) {
+            // The list at hand still holds the server to play on.
+            m_loginTimeout->clear();
+            setStage(eLaunchSelectServer);
+            m_playAfterLogin = false;
+            play();
+            return;
+        }
         m_login->listServers();
     } else {
         failLogin();
@@ -349,6 +442,15 @@ void Launcher::play()
         return;
     }
     setNotice(QString());
+    if (m_login->state() == eDisconnected && m_worldRetryAllowed &&
+        server->serverID == m_grantedServerID) {
+        // The permission that the world did not take up holds for one more try.
+        setStage(eLaunchEnteringWorld);
+        m_worldLoginTimeout->start();
+        connectToWorldServer();
+        m_worldRetryAllowed = false;
+        return;
+    }
     if (m_login->state() == eDisconnected) {
         // Going back from the world closed the login session: log in again, then play.
         m_playAfterLogin = true;
@@ -415,6 +517,9 @@ void Launcher::connectToWorldServer()
     // Started by the play grant; on the way back from a zone it starts here.
     if (!m_worldLoginTimeout->active())
         m_worldLoginTimeout->start();
+    // Until the character list comes, a failure may try this world once more.
+    m_grantedServerID = server->serverID;
+    m_worldRetryAllowed = true;
     m_world->connect(host, m_worldPort);
 }
 
@@ -476,9 +581,18 @@ void Launcher::handleCharacterList(Message &message)
     m_characters.clear();
     for (const CharacterInfo &character : info->characters)
         m_characters.append(character);
+    // The permission has served its world login; the next play asks for a new one.
+    m_worldRetryAllowed = false;
     if (m_stage == eLaunchEnteredWorld)
         setStage(eLaunchSelectCharacter);
     emit characterListUpdated();
+    if (m_enterAfterWorldLogin && m_stage == eLaunchSelectCharacter &&
+        m_characters.setCurrentName(m_currentCharName)) {
+        m_enterAfterWorldLogin = false;
+        enterWorld();
+        // The press that found the old session dead still counts as the one press.
+        m_worldReopened = true;
+    }
 }
 
 void Launcher::enterWorld()
@@ -488,6 +602,8 @@ void Launcher::enterWorld()
         return;
     m_currentCharName = character->name;
     m_pendingZoneID = 0;
+    m_worldReopened = false;
+    m_enterAfterWorldLogin = false;
     setNotice(QString());
     setStage(eLaunchEnteringZone);
     m_worldEntryTimeout->start();
@@ -523,8 +639,14 @@ void Launcher::handleZoneStateChange(ConnectionState state)
         writeLog("Disconnected from the zone server.");
         if (m_closing)
             return;
-        if (m_stage == eLaunchEnteringZone || m_stage == eLaunchLoadingZone)
+        if (m_stage == eLaunchEnteringZone || m_stage == eLaunchLoadingZone ||
+            m_stage == eLaunchEnteredZone || m_stage == eLaunchCamping)
             goBackBecause(QStringLiteral("The zone server closed the session."));
+        // The server ends the session after the logout, with or without its reply first;
+        // camping in a session that has ended waits for nothing.
+        if (m_stage == eLaunchEnteredZone || m_stage == eLaunchCamping ||
+            m_stage == eLaunchLeavingZone)
+            setStage(eLaunchLeftZone);
         // Losing the zone server leads where going back to character selection does.
         toCharacterSelection();
     }
@@ -576,6 +698,8 @@ void Launcher::handleZoneChange(Message &message)
 
 void Launcher::toLoginEntry()
 {
+    m_enterAfterWorldLogin = false;
+    m_worldRetryAllowed = false;
     switch (m_stage) {
     case eLaunchSendingLogin:
     case eLaunchSelectServer:
@@ -608,6 +732,7 @@ void Launcher::toLoginEntry()
 
 void Launcher::toServerSelection()
 {
+    m_enterAfterWorldLogin = false;
     switch (m_stage) {
     case eLaunchRequestingPlay:
         setStage(eLaunchSelectServer);

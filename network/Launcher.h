@@ -38,6 +38,9 @@ public:
     // Waits after the world accepted the login, and after the logout.
     static constexpr int CHARACTER_LIST_TIMEOUT = 5000;
     static constexpr int LOGOUT_TIMEOUT = 5000;
+    // An entry into the world that the world server's transport has not acknowledged by
+    // then went to a session the server no longer knows: a new one is opened.
+    static constexpr int WORLD_PROBE_MS = 1500;
 
     explicit Launcher(Log *log, QObject *parent = nullptr);
     ~Launcher() override;
@@ -124,6 +127,11 @@ private:
     void goBackBecause(const QString &reason);
     void failLogin();
     void stopTimersBesides(LaunchStage stage);
+    void watchConnections();
+    void handleLoginLost();
+    void handleWorldLost();
+    void handleZoneLost();
+    void checkWorldEntry();
 
     Clock *m_clock;
     Log *m_log;
@@ -157,6 +165,15 @@ private:
     // login has brought the server list.
     bool m_playAfterLogin;
     bool m_loginAccepted = false;
+    // Enter Zone was pressed on a world session found dead: it is pressed again once a new
+    // world session has brought the character list.
+    bool m_enterAfterWorldLogin = false;
+    // Only one new world session for each press.
+    bool m_worldReopened = false;
+    // A world login that failed before the character list came may be tried once more
+    // with the permission it had, on the same server.
+    bool m_worldRetryAllowed = false;
+    unsigned int m_grantedServerID = 0;
 };
 
 #endif

@@ -29,12 +29,14 @@ Session::Session(Clock *clock, Log *log, const QHostAddress &host, int port, QOb
       m_nextReceiveSeq(0), m_nextSendSeq(0), m_receiveQueue(new PacketQueue(6, false)),
       m_receiveSeqQueue(new PacketQueue(8, true)), m_sendQueue(new PacketQueue(6, false)),
       m_sendSeqQueue(new PacketQueue(8, true)), m_duplicateHeld(false),
-      m_sentAt(new int64_t[m_sendSeqQueue->slotCount()]()), m_ackWaitingSince(-1),
+      m_sentAt(new int64_t[m_sendSeqQueue->slotCount()]()),
+      m_firstSentAt(new int64_t[m_sendSeqQueue->slotCount()]()), m_ackWaitingSince(-1),
       m_receiveBuffer(new unsigned char[RECEIVE_BUFFER_SIZE]),
       m_sendBuffer(new unsigned char[SEND_BUFFER_SIZE]), m_deflater(new Deflater())
 {
     for (int64_t &last : m_lastDiagnostic)
         last = INT64_MIN / 2;
+    m_lastReceived = m_clock->now();
     m_socket->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite);
     connect(m_socket, &QUdpSocket::readyRead, this, &Session::receivePackets);
     connect(m_clock, &Clock::ticked, this, &Session::networkTick);
@@ -47,9 +49,18 @@ Session::~Session()
     delete m_sendQueue;
     delete m_sendSeqQueue;
     delete[] m_sentAt;
+    delete[] m_firstSentAt;
     delete[] m_receiveBuffer;
     delete[] m_sendBuffer;
     delete m_deflater;
+}
+
+int64_t Session::unacknowledgedSince() const
+{
+    const uint16_t head = m_sendSeqQueue->head();
+    if (head == m_sendSeqQueue->tail() || m_sendSeqQueue->slot(head).state() != eProcessed)
+        return -1;
+    return m_firstSentAt[head & m_sendSeqQueue->mask()];
 }
 
 quint16 Session::localPort() const
@@ -121,7 +132,10 @@ void Session::acknowledgeIfDue()
     const int span = pendingReceiveAck(&ackNum);
     if (span >= IMMEDIATE_ACK_SPAN || (m_duplicateHeld && span >= 0))
         sendAck(ackNum);
+    else if (m_duplicateAcked && span < 0)
+        sendControl(ePacketAck, static_cast<uint16_t>(m_receiveSeqQueue->head() - 1));
     m_duplicateHeld = false;
+    m_duplicateAcked = false;
 }
 
 int Session::receiveBatch()
@@ -141,6 +155,7 @@ int Session::receiveBatch()
         if (!datagram.read(m_CRCKey, m_compressed))
             continue;
         parsed++;
+        m_lastReceived = m_clock->now();
         enqueueReceivedPacket(datagram);
     }
     m_sendSeqQueue->collect();
@@ -155,8 +170,10 @@ void Session::receiveDatagram(const unsigned char *data, unsigned int length)
         std::memcpy(m_receiveBuffer, data, length);
     Datagram datagram(m_receiveBuffer, RECEIVE_BUFFER_SIZE);
     datagram.setSize(length);
-    if (datagram.read(m_CRCKey, m_compressed))
+    if (datagram.read(m_CRCKey, m_compressed)) {
+        m_lastReceived = m_clock->now();
         enqueueReceivedPacket(datagram);
+    }
     m_sendSeqQueue->collect();
     processReceivedPackets();
     acknowledgeIfDue();
@@ -212,7 +229,13 @@ bool Session::enqueueReceivedPacket(Datagram &datagram)
             PacketIterator held = m_receiveSeqQueue->findAt(seqNum);
             if (held.valid() && held->state() == eProcessed)
                 m_duplicateHeld = true;
-            if (held.valid())
+            // Behind the head lie the packets delivered and acknowledged already: a late
+            // copy means our acknowledgement was lost.
+            const bool behind =
+                static_cast<uint16_t>(m_receiveSeqQueue->head() - seqNum) - 1u < 0x8000u;
+            if (behind && m_receivedAny)
+                m_duplicateAcked = true;
+            if (held.valid() || behind)
                 diagnose(eDiagnosticDuplicate, "Ignoring duplicate of packet %d.", int(seqNum));
             else
                 diagnose(eDiagnosticOutsideWindow, "Receive queue is full, dropping packet %d.",
@@ -227,6 +250,8 @@ bool Session::enqueueReceivedPacket(Datagram &datagram)
         }
     }
     it->copyDatagram(datagram);
+    if (datagram.hasSeqNum())
+        m_receivedAny = true;
     return true;
 }
 
@@ -276,7 +301,7 @@ void Session::processReceivedPackets()
         PacketSlot *slot = nullptr;
         bool sequenced = false;
         for (PacketIterator it = m_receiveQueue->begin(); it.valid(); ++it) {
-            if (it->state() == eAllocated) {
+            if (it->state() == eAllocated && it->packet().type() != ePacketSessionDisconnect) {
                 slot = it.slot();
                 break;
             }
@@ -288,6 +313,12 @@ void Session::processReceivedPackets()
                 sequenced = true;
                 m_nextReceiveSeq++;
             }
+        }
+        // A disconnect ends the session: what the server sent before it, in the same
+        // batch, is handled first, whatever the order of arrival.
+        for (PacketIterator it = m_receiveQueue->begin(); !slot && it.valid(); ++it) {
+            if (it->state() == eAllocated)
+                slot = it.slot();
         }
         if (!slot)
             break;
@@ -402,6 +433,7 @@ void Session::sendPendingPackets()
         if (sequenced) {
             slot->setProcessed();
             m_sentAt[m_nextSendSeq & m_sendSeqQueue->mask()] = m_clock->now();
+            m_firstSentAt[m_nextSendSeq & m_sendSeqQueue->mask()] = m_clock->now();
             m_nextSendSeq++;
         } else {
             slot->release();
@@ -427,7 +459,13 @@ void Session::networkTick()
     }
     uint16_t stallNum;
     int count;
-    if (!m_stallTimer->active() && detectReceiveStall(&stallNum, &count)) {
+    const bool stalled = detectReceiveStall(&stallNum, &count);
+    if (!stalled)
+        m_stalledSince = -1;
+    else if (m_stalledSince < 0 || stallNum != m_stallNum)
+        m_stalledSince = now;
+    m_stallNum = stallNum;
+    if (!m_stallTimer->active() && stalled) {
         sendControl(ePacketOutOfOrder, stallNum);
         diagnose(eDiagnosticStall,
                  "Detected receive stall at #%d (%d packets following), asking for retransmit.",

@@ -51,6 +51,15 @@ public:
     uint16_t nextReceiveSeq() const { return m_nextReceiveSeq; }
     uint16_t nextSendSeq() const { return m_nextSendSeq; }
     quint16 localPort() const;
+    // Clock time of the last datagram that passed its checks; the session's creation
+    // before the first.
+    int64_t lastReceived() const { return m_lastReceived; }
+    // Clock time at which the oldest packet still waiting for the peer's acknowledgement
+    // was first sent; -1 when none waits.
+    int64_t unacknowledgedSince() const;
+    // Clock time since when received packets have waited behind the same missing one; -1
+    // when none waits.
+    int64_t stalledSince() const { return m_stalledSince; }
 
     // A slot with a zero-filled packet of that type and size, to be filled
     // and made Ready; null when the queue is full or the payload cannot fit
@@ -114,8 +123,15 @@ private:
     // A copy of a packet that waits for our acknowledgement arrived: the
     // peer is resending it, so it gets the acknowledgement without delay.
     bool m_duplicateHeld;
-    // When each held outgoing packet was last transmitted, by slot.
+    // A copy of a packet acknowledged already arrived: our Ack was lost.
+    bool m_duplicateAcked = false;
+    bool m_receivedAny = false;
+    // When each held outgoing packet was last transmitted, and first, by slot.
     int64_t *m_sentAt;
+    int64_t *m_firstSentAt;
+    int64_t m_lastReceived;
+    int64_t m_stalledSince = -1;
+    uint16_t m_stallNum = 0;
     // Since when the oldest delivered packet has waited for our acknowledgement; -1: none.
     int64_t m_ackWaitingSince;
     int64_t m_lastDiagnostic[eDiagnosticCount];

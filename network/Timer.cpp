@@ -1,7 +1,8 @@
 #include "network/Timer.h"
 
-#include "core/log/Log.h"
 #include "network/Clock.h"
+
+#include <QtDebug>
 
 Timer::Timer(int interval, const char *name, Clock *clock)
     : QObject(clock), m_clock(clock), m_name(name), m_remaining(-1), m_interval(interval)
@@ -24,8 +25,9 @@ bool Timer::update(int elapsedMs)
     m_remaining -= elapsedMs;
     if (m_remaining > 0)
         return false;
-    if (m_name && m_clock && m_clock->log())
-        m_clock->log()->writeLine("Timer '%s' elapsed.", m_name);
+    // The player's log says why the launcher went back; which timer ran out is for debugging.
+    if (m_name)
+        qDebug("Timer '%s' elapsed.", m_name);
     emit elapsed();
     // Also stops a timer that its own handler restarted.
     m_remaining = -1;

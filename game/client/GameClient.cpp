@@ -72,9 +72,10 @@ GameClient::GameClient(Launcher *launcher, Game *game)
     if (CredentialStore *credentials = m_game->credentials()) {
         connect(credentials, &CredentialStore::writeFinished, this, [this](bool remembered) {
             const QString error = remembered ? QString() : m_game->credentials()->writeError();
-            if (!error.isEmpty() && error != m_credentialsError)
-                writeLog("%s", qPrintable(error));
-            m_credentialsError = error;
+            if (error.isEmpty() || m_credentialsReported)
+                return;
+            m_credentialsReported = true;
+            emit loginNotRemembered(error);
         });
     }
 }
@@ -102,6 +103,14 @@ bool GameClient::isChangingZones() const
 void GameClient::logout()
 {
     m_launcher->toCharacterSelection();
+}
+
+QString GameClient::campingText() const
+{
+    if (m_launcher->stage() != eLaunchCamping || !m_campTimer->active())
+        return QString();
+    const int seconds = (m_campTimer->remaining() + 999) / 1000;
+    return QStringLiteral("Camping: you leave the zone in %1 s.\nMove to stay.").arg(seconds);
 }
 
 void GameClient::restoreLogin()
@@ -149,6 +158,15 @@ void GameClient::sendPlayerUpdate(unsigned short spawnID, const SpawnState &stat
     message.spawnID = spawnID;
     message.state = state;
     m_launcher->send(message);
+}
+
+void GameClient::stayInZone()
+{
+    if (m_launcher->stage() != eLaunchCamping)
+        return;
+    m_campTimer->clear();
+    m_launcher->setStage(eLaunchEnteredZone);
+    writeLog("You stay in the zone.");
 }
 
 void GameClient::sendTextMessage(QString text)
@@ -236,6 +254,8 @@ void GameClient::handleStageChange()
         m_zoneEntryTimer->clear();
         m_newZoneTimer->clear();
     }
+    if (stage != eLaunchCamping)
+        m_campTimer->clear();
     switch (stage) {
     case eLaunchCamping:
         m_campTimer->start();

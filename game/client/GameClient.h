@@ -50,12 +50,20 @@ public:
     bool isConnected() const;
     bool isChangingZones() const;
     void logout();
+    // While camping: how long until the player leaves the zone, and how to stay; else empty.
+    QString campingText() const;
+    // The player moves while camping: camping ends and the player stays.
+    void stayInZone();
 
     void sendPlayerUpdate(unsigned short spawnID, const SpawnState &state);
     void sendTextMessage(QString text);
     // Asks the server to move the player there, within the zone or into another one.
     void gotoZone(const vec3 &position, unsigned short zoneID);
     void changeZone(unsigned zonePointID);
+
+signals:
+    // The password could not be remembered; said once a run.
+    void loginNotRemembered(const QString &reason);
 
 public slots:
     void handleStageChange();
@@ -95,7 +103,7 @@ private:
     Timer *m_zoneEntryTimer;
     // Why the zone did not load, while the zone server is asked for it again.
     QString m_loadFailure;
-    QString m_credentialsError;
+    bool m_credentialsReported = false;
 };
 
 #endif

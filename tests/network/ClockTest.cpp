@@ -4,6 +4,7 @@
 
 #include "core/log/Log.h"
 #include "network/Timer.h"
+#include "tests/network/DebugCapture.h"
 
 #include <QSignalSpy>
 
@@ -38,6 +39,7 @@ TEST_F(ClockTest, TimerFiresOnceWhenTheMeasuredTimeReachesItsInterval)
 {
     Timer *timer = clock.create(5000, "Login timeout");
     QSignalSpy fired(timer, &Timer::elapsed);
+    DebugCapture capture;
     timer->start();
     for (int i = 0; i < 499; ++i)
         tick(10);
@@ -46,7 +48,9 @@ TEST_F(ClockTest, TimerFiresOnceWhenTheMeasuredTimeReachesItsInterval)
     tick(10);
     EXPECT_EQ(fired.count(), 1);
     EXPECT_FALSE(timer->active());
-    EXPECT_EQ(log.lines(), QVector<QString>{"Timer 'Login timeout' elapsed."});
+    // Which timer ran out is for the debug output, not the player's log.
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(DebugCapture::messages(), QStringList{"Timer 'Login timeout' elapsed."});
     for (int i = 0; i < 1000; ++i)
         tick(10);
     EXPECT_EQ(fired.count(), 1);

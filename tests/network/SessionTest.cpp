@@ -180,15 +180,19 @@ TEST_F(SessionTest, DuplicatesAndPacketsBehindTheHeadAreDroppedAndReportedOnceAS
     arrive(app(1));
     tick();
     ASSERT_EQ(acksIn(peer.receive()), QVector<uint16_t>{1});
+    // A late copy of an acknowledged packet is a duplicate too, not a full queue; the peer
+    // sends it because our Ack was lost, so it is acknowledged again at once.
     arrive(app(0));
+    EXPECT_EQ(acksIn(peer.receive()), QVector<uint16_t>{1});
     // The same kinds again within the second: dropped as well, but not reported.
     arrive(app(1));
     arrive(app(300));
-    EXPECT_EQ(DebugCapture::messages(), (QStringList{"Ignoring duplicate of packet 1.",
-                                                     "Receive queue is full, dropping packet 0."}));
+    EXPECT_EQ(DebugCapture::messages(),
+              (QStringList{"Ignoring duplicate of packet 1.",
+                           "Receive queue is full, dropping packet 300."}));
     tick(1000);
-    arrive(app(300));
-    EXPECT_EQ(DebugCapture::messages().last(), "Receive queue is full, dropping packet 300.");
+    arrive(app(65535));
+    EXPECT_EQ(DebugCapture::messages().last(), "Ignoring duplicate of packet 65535.");
     EXPECT_EQ(deliveredSeqs(), (QVector<uint16_t>{0, 1}));
     // Transport diagnostics stay out of the player's log.
     EXPECT_TRUE(QStringList(log.lines().toList()).filter("packet").isEmpty());
@@ -240,6 +244,35 @@ TEST_F(SessionTest, UnsequencedPacketsAreDeliveredFirst)
     EXPECT_EQ(delivered[1].payload, "body");
     EXPECT_EQ(delivered[2].type, ePacketApplication);
     EXPECT_EQ(DebugCapture::messages().size(), 1);
+}
+
+TEST_F(SessionTest, ADisconnectIsDeliveredAfterTheSequencedPacketsOfItsBatch)
+{
+    const QByteArray disconnect = QByteArray("\x12\x34\x56\x78", 4) + TestPeer::be16(6);
+    const struct
+    {
+        const char *name;
+        QVector<QByteArray> datagrams;
+    } cases[] = {
+        {"disconnect first on the wire",
+         {peer.datagram(ePacketSessionDisconnect, disconnect), app(0, "reply")}},
+        {"both in one Combined packet",
+         {peer.datagram(ePacketCombined,
+                        TestPeer::subPacket(ePacketSessionDisconnect, disconnect) +
+                            TestPeer::subPacket(ePacketApplication, TestPeer::be16(0) + "reply"))}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session = std::make_unique<Session>(&clock, &log, QHostAddress::LocalHost, peer.port());
+        peer.setTarget(session->localPort());
+        QVector<uint16_t> types;
+        QObject::connect(session.get(), &Session::packetReceived,
+                         [&types](Packet &packet) { types.append(packet.type()); });
+        for (const QByteArray &datagram : c.datagrams)
+            peer.send(datagram);
+        session->receivePackets();
+        EXPECT_EQ(types, (QVector<uint16_t>{ePacketApplication, ePacketSessionDisconnect}));
+    }
 }
 
 TEST_F(SessionTest, CombinedPacketsAreHandledPartByPart)

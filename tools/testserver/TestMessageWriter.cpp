@@ -43,8 +43,8 @@ QByteArray TestMessageWriter::chatPrompt(const QString &text)
 
 QByteArray TestMessageWriter::loginAccepted(bool accepted, unsigned int account, const QString &key)
 {
-    // The table of the answer and nothing after it, the shortest a client must take.
-    TestPayload payload(eOpLoginAccepted, 42);
+    // The table of the answer and two zero bytes, which every reader takes.
+    TestPayload payload(eOpLoginAccepted, 44);
     payload.setU32(10, accepted ? 1 : 0);
     payload.setU32(18, accepted ? account : 0xffffffffu);
     if (accepted)

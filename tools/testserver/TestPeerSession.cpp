@@ -3,7 +3,7 @@
 TestPeerSession::TestPeerSession(const QHostAddress &address, quint16 port, quint32 sessionID,
                                  quint32 key, bool compression, quint32 maxDatagram, qint64 now)
     : m_address(address), m_port(port), m_sessionID(sessionID), m_key(key),
-      m_compression(compression), m_maxDatagram(maxDatagram), m_lastHeard(now)
+      m_compression(compression), m_maxDatagram(maxDatagram), m_lastHeard(now), m_openedAt(now)
 {
     m_response = TestSessionCodec::sessionResponse(sessionID, key, compression, maxDatagram);
 }
@@ -17,6 +17,7 @@ bool TestPeerSession::receive(const QByteArray &datagram, qint64 now)
         return false;
     }
     m_lastHeard = now;
+    m_established = true;
     handle(packet, now, 0);
     if (m_ackDue && m_receivedAny) {
         QByteArray payload;
@@ -216,6 +217,11 @@ void TestPeerSession::send(const QByteArray &payload, qint64 now)
 
 void TestPeerSession::tick(qint64 now)
 {
+    if (!m_established && now - m_openedAt >= HANDSHAKE_TIMEOUT_MS) {
+        m_notes.append(QStringLiteral("handshake not completed"));
+        m_closed = true;
+        return;
+    }
     if (now - m_lastHeard >= IDLE_TIMEOUT_MS) {
         m_notes.append(QStringLiteral("session timed out"));
         m_closed = true;

@@ -35,6 +35,9 @@ public:
     // a client that vanished without a disconnect would otherwise be sent
     // ever more retransmissions.
     static constexpr qint64 IDLE_TIMEOUT_MS = 30000;
+    // A session whose client has sent nothing valid since the response (a request that
+    // came from anywhere, or a flood) is dropped much sooner.
+    static constexpr qint64 HANDSHAKE_TIMEOUT_MS = 3000;
     // Nesting of Combined packets accepted.
     static constexpr int MAX_COMBINED_DEPTH = 4;
     // Bytes of packets held ahead of a gap; what would go beyond waits for a resend.
@@ -49,6 +52,9 @@ public:
     quint32 key() const { return m_key; }
     bool compression() const { return m_compression; }
     bool closed() const { return m_closed; }
+    // The client has sent a datagram under the session's key: it got the response.
+    bool established() const { return m_established; }
+    qint64 openedAt() const { return m_openedAt; }
     // The datagram that answered the session request, to send again when
     // the client repeats the request.
     const QByteArray &response() const { return m_response; }
@@ -119,6 +125,8 @@ private:
     bool m_closed = false;
     bool m_closeWhenAcknowledged = false;
     qint64 m_lastHeard;
+    qint64 m_openedAt;
+    bool m_established = false;
 
     quint16 m_nextReceiveSeq = 0;
     bool m_receivedAny = false;

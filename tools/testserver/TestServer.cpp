@@ -134,14 +134,19 @@ void TestServer::handleDatagram(const QByteArray &datagram, const QHostAddress &
     }
     const auto found = m_sessions.find(sessionKeyOf(address, port));
     if (found == m_sessions.end()) {
-        log(QStringLiteral("%1:%2 datagram of %3 bytes outside any session")
-                .arg(address.toString())
-                .arg(port)
-                .arg(datagram.size()));
+        reportStray(address, port, datagram.size());
         return;
     }
     TestPeerSession &session = *found->second;
+    const bool wasEstablished = session.established();
     session.receive(datagram, now());
+    if (!wasEstablished && session.established() && establishedCount() > MAX_SESSIONS) {
+        log(QStringLiteral("%1 session refused: %2 sessions are open")
+                .arg(found->first)
+                .arg(MAX_SESSIONS));
+        closeSession(found);
+        return;
+    }
     for (const QString &note : session.takeNotes())
         log(QStringLiteral("%1 %2").arg(peerName(session), note));
     deliver(session);
@@ -175,7 +180,7 @@ void TestServer::openSession(const QByteArray &datagram, const QHostAddress &add
                 .arg(sessionID)
                 .arg(found->second->sessionID()));
         closeSession(found);
-    } else if (sessionCount() >= MAX_SESSIONS) {
+    } else if (!makeRoomFor(address)) {
         log(QStringLiteral("%1 session request refused: %2 sessions are open")
                 .arg(key)
                 .arg(MAX_SESSIONS));
@@ -310,14 +315,89 @@ void TestServer::closeSession(SessionMap::iterator it)
     m_sessions.erase(it);
 }
 
-bool TestServer::withholds(const QByteArray &payload) const
+bool TestServer::withholds(const QByteArray &payload)
 {
-    if (m_config.withheld.isEmpty() || payload.size() < 2)
+    if ((m_config.withheld.isEmpty() && m_config.withheldTimes.isEmpty()) || payload.size() < 2)
         return false;
     const quint16 opcode = static_cast<quint16>(static_cast<quint8>(payload[0]) |
                                                 (static_cast<quint8>(payload[1]) << 8));
     MessageInfo info;
-    return info.findByCode(opcode) && m_config.withheld.contains(QString::fromLatin1(info.name));
+    if (!info.findByCode(opcode))
+        return false;
+    const QString name = QString::fromLatin1(info.name);
+    if (m_config.withheld.contains(name))
+        return true;
+    const auto times = m_config.withheldTimes.find(name);
+    if (times == m_config.withheldTimes.end() || times.value() <= 0)
+        return false;
+    times.value()--;
+    return true;
+}
+
+int TestServer::establishedCount() const
+{
+    int count = 0;
+    for (const auto &entry : m_sessions)
+        count += entry.second->established() ? 1 : 0;
+    return count;
+}
+
+void TestServer::restart()
+{
+    log(QStringLiteral("restarted: %1 sessions forgotten").arg(sessionCount()));
+    for (auto &entry : m_sessions)
+        sessionClosed(*entry.second);
+    m_sessions.clear();
+    m_held.clear();
+}
+
+bool TestServer::makeRoomFor(const QHostAddress &address)
+{
+    int established = 0;
+    int pending = 0;
+    int pendingHere = 0;
+    SessionMap::iterator oldest = m_sessions.end();
+    SessionMap::iterator oldestHere = m_sessions.end();
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+        const TestPeerSession &session = *it->second;
+        if (session.established()) {
+            established++;
+            continue;
+        }
+        pending++;
+        if (oldest == m_sessions.end() || session.openedAt() < oldest->second->openedAt())
+            oldest = it;
+        if (session.address() != address)
+            continue;
+        pendingHere++;
+        if (oldestHere == m_sessions.end() || session.openedAt() < oldestHere->second->openedAt())
+            oldestHere = it;
+    }
+    if (established >= MAX_SESSIONS)
+        return false;
+    SessionMap::iterator giving = pendingHere >= MAX_PENDING_PER_ADDRESS ? oldestHere
+                                  : pending >= MAX_PENDING_SESSIONS      ? oldest
+                                                                         : m_sessions.end();
+    if (giving != m_sessions.end()) {
+        log(QStringLiteral("%1 gives way to a new session request").arg(giving->first));
+        closeSession(giving);
+    }
+    return true;
+}
+
+void TestServer::reportStray(const QHostAddress &address, quint16 port, int size)
+{
+    // A flood of them must not flood the log as well.
+    m_strays++;
+    if (now() - m_strayReportedAt < STRAY_REPORT_MS)
+        return;
+    log(QStringLiteral("%1:%2 datagram of %3 bytes outside any session (%4 since the last report)")
+            .arg(address.toString())
+            .arg(port)
+            .arg(size)
+            .arg(m_strays));
+    m_strays = 0;
+    m_strayReportedAt = now();
 }
 
 void TestServer::sessionClosed(TestPeerSession &) {}

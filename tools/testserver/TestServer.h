@@ -27,8 +27,15 @@ class TestServer : public QObject
 public:
     // Interval of the retransmission timer.
     static constexpr int DEFAULT_TICK_INTERVAL = 50;
-    // Sessions open at once; further session requests are refused until one ends.
+    // Established sessions open at once; further ones are refused until one ends.
     static constexpr int MAX_SESSIONS = 64;
+    // Sessions whose client has not answered the response yet, in all and from one address.
+    // Beyond that the oldest of them gives way, so that a flood of requests cannot keep a
+    // client that completes its handshake out.
+    static constexpr int MAX_PENDING_SESSIONS = 1024;
+    static constexpr int MAX_PENDING_PER_ADDRESS = 256;
+    // Datagrams outside any session are reported at most this often.
+    static constexpr qint64 STRAY_REPORT_MS = 1000;
 
     TestServer(const QString &name, const TestServerConfig &config, QObject *parent = nullptr);
     ~TestServer() override;
@@ -50,6 +57,9 @@ public:
     qint64 now() const;
 
     int sessionCount() const { return static_cast<int>(m_sessions.size()); }
+    int establishedCount() const;
+    // Forgets every session without a word, as a server that restarted.
+    void restart();
     int datagramsReceived() const { return m_datagramsReceived; }
     int datagramsSent() const { return m_datagramsSent; }
     int droppedReceived() const { return m_droppedReceived; }
@@ -93,7 +103,10 @@ private:
     void releaseHeld();
     void closeFinishedSessions();
     void closeSession(SessionMap::iterator it);
-    bool withholds(const QByteArray &payload) const;
+    bool withholds(const QByteArray &payload);
+    // Makes room for a session request from the address; false when there is none.
+    bool makeRoomFor(const QHostAddress &address);
+    void reportStray(const QHostAddress &address, quint16 port, int size);
 
     QString m_name;
     TestServerConfig m_config;
@@ -121,6 +134,8 @@ private:
     int m_droppedSent = 0;
     int m_duplicated = 0;
     int m_reordered = 0;
+    int m_strays = 0;
+    qint64 m_strayReportedAt = -STRAY_REPORT_MS;
 };
 
 #endif

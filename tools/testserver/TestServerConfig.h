@@ -2,6 +2,7 @@
 #define TARVANE_TOOLS_TESTSERVER_TESTSERVERCONFIG_H
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -69,6 +70,11 @@ struct TestServerConfig
     // Names of messages never sent (as the message registry names them), and
     // "SessionDisconnect" for the session disconnect.
     QStringList withheld;
+    // Messages left out only the given number of times, each server counting its own.
+    QMap<QString, int> withheldTimes;
+    // The session ends right after the LogoutReply, not once it is acknowledged, so that
+    // the reply and the disconnect may arrive together.
+    bool logoutAtOnce = false;
 
     // The demo world's zone points, gate door and ground object go out with
     // the spawns; without it zones are entered bare.

@@ -231,7 +231,10 @@ void ZoneServer::handleMessage(TestPeerSession &session, quint16 opcode, const Q
         break;
     case eOpLogout:
         sendPayload(session, TestMessageWriter::empty(eOpLogoutReply));
-        session.disconnectWhenAcknowledged();
+        if (config().logoutAtOnce)
+            session.disconnect();
+        else
+            session.disconnectWhenAcknowledged();
         break;
     default:
         break;

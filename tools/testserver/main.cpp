@@ -88,13 +88,23 @@ bool readConfig(CommandLine &line, TestServerConfig &config, QString &worldName)
                                  .arg(line.value(QStringLiteral("seed"))));
     }
     config.resend = !parser.isSet(QStringLiteral("no-resend"));
-    config.withheld = parser.values(QStringLiteral("withhold"));
-    for (const QString &name : qAsConst(config.withheld)) {
-        if (name != QLatin1String("SessionDisconnect") && !isMessageName(name))
-            return line.fail(
-                QStringLiteral("--withhold takes a message name or SessionDisconnect, not '%1'")
-                    .arg(name));
+    for (const QString &value : parser.values(QStringLiteral("withhold"))) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        const QString &name = parts.first();
+        bool ok = parts.size() <= 2;
+        const int times = parts.size() == 2 ? parts[1].toInt(&ok) : 0;
+        const bool disconnect = name == QLatin1String("SessionDisconnect");
+        if (!ok || times < 0 || (disconnect && parts.size() == 2) ||
+            (!disconnect && !isMessageName(name)))
+            return line.fail(QStringLiteral("--withhold takes a message name, optionally "
+                                            "followed by :N, or SessionDisconnect, not '%1'")
+                                 .arg(value));
+        if (parts.size() == 2)
+            config.withheldTimes.insert(name, times);
+        else
+            config.withheld.append(name);
     }
+    config.logoutAtOnce = parser.isSet(QStringLiteral("logout-at-once"));
     worldName = parser.isSet(QStringLiteral("world")) ? line.value(QStringLiteral("world"))
                                                       : QStringLiteral("demo");
     if (worldName != QLatin1String("demo") && worldName != QLatin1String("bare"))
@@ -150,9 +160,13 @@ int main(int argc, char **argv)
                         "for it: a server that relies on the client to recover.")},
         {QStringLiteral("withhold"),
          QStringLiteral("Never send the message NAME (for instance SendCharInfo, SendExpZonein, "
-                        "LogoutReply), or SessionDisconnect for the session disconnect; may "
-                        "be given more than once."),
+                        "LogoutReply), or SessionDisconnect for the session disconnect; "
+                        "NAME:N leaves it out only the first N times; may be given more than "
+                        "once."),
          QStringLiteral("NAME")},
+        {QStringLiteral("logout-at-once"),
+         QStringLiteral("End the zone session right after the LogoutReply, so that both reach "
+                        "the client together.")},
         {QStringLiteral("world"),
          QStringLiteral("demo: the demo world's zone points, gate and ground object "
                         "(default); bare: zones with spawns only."),

@@ -65,6 +65,8 @@ LauncherWindow::LauncherWindow(Game *game, QWidget *parent)
 
     if (Log *log = game->log())
         connect(log, &Log::logEntryAdded, m_logView, &QTextEdit::append);
+    // Said on the launcher's page only: the zone shows the game's log.
+    connect(game->client(), &GameClient::loginNotRemembered, m_logView, &QTextEdit::append);
     connect(m_launcher, &Launcher::launchStageChanged, this, &LauncherWindow::updateLaunchStage);
     connect(m_launcher, &Launcher::noticeChanged, this, &LauncherWindow::updateNotice);
     connect(m_loginPage, &LoginWidget::loginEntered, m_launcher, &Launcher::connectToLoginServer);

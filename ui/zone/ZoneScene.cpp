@@ -204,6 +204,8 @@ void ZoneScene::update()
     } else if (!m_game->client() && !m_zone->isLoaded()) {
         buildHintText();
     }
+    if (GameClient *client = m_game->client())
+        m_hintText = client->campingText();
     layoutText();
 }
 
@@ -445,6 +447,10 @@ void ZoneScene::keyPressEvent(QKeyEvent *e)
     const bool inZone = playerInZone();
     if (inZone && (e->key() == Qt::Key_Shift || (e->modifiers() & Qt::ShiftModifier)))
         m_player->setWalking(!m_player->isWalking());
+    const int key = e->key();
+    if (inZone && m_game->client() &&
+        (key == Qt::Key_W || key == Qt::Key_S || key == Qt::Key_A || key == Qt::Key_D))
+        m_game->client()->stayInZone();
     switch (e->key()) {
     case Qt::Key_W:
         if (inZone)

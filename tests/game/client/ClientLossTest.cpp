@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 // Twenty seeded runs each, from "Login" to the zone, with the servers' link damaged in both
@@ -20,8 +21,14 @@ enum Goal
     // Every run must end in the zone; the user starts again from wherever it lands.
     ReachTheZone,
     // Every run must end in the zone or on a page that says why it went back.
-    NeverHang
+    NeverHang,
+    // The user presses again after every notice; the runs that reach the zone within
+    // PATIENCE_MS are counted.
+    Patient
 };
+
+const int PATIENCE_MS = 60000;
+const int PATIENT_REACHED = 6;
 
 struct Damage
 {
@@ -66,7 +73,9 @@ TEST_P(ClientLoss, EveryRunEndsWhereItShould)
         ASSERT_TRUE(rig.writeZone());
         const int64_t start = rig.now;
         bool landed = false;
-        while (rig.now - start < MAX_PROTOCOL_MS && rig.launcher.stage() != eLaunchEnteredZone) {
+        const int limit = d.goal == Patient ? PATIENCE_MS : MAX_PROTOCOL_MS;
+
+        while (rig.now - start < limit && rig.launcher.stage() != eLaunchEnteredZone) {
             const LaunchStage stage = rig.launcher.stage();
             if (d.goal == NeverHang && waitsForTheUser(stage) && !rig.launcher.notice().isEmpty()) {
                 landed = true;
@@ -75,11 +84,12 @@ TEST_P(ClientLoss, EveryRunEndsWhereItShould)
             SteppedLaunch::actAsUser(rig.launcher);
             rig.step();
         }
-        if (rig.launcher.stage() == eLaunchEnteredZone)
+        if (rig.launcher.stage() == eLaunchEnteredZone) {
             reached++;
-        else
+        } else if (d.goal == NeverHang) {
             EXPECT_TRUE(landed) << "stuck in "
                                 << Launcher::stageName(rig.launcher.stage()).toStdString();
+        }
         if (d.goal == ReachTheZone) {
             EXPECT_EQ(rig.launcher.stage(), eLaunchEnteredZone)
                 << Launcher::stageName(rig.launcher.stage()).toStdString();
@@ -96,6 +106,11 @@ TEST_P(ClientLoss, EveryRunEndsWhereItShould)
     EXPECT_EQ(duplicated > 0, d.duplication > 0.0);
     EXPECT_EQ(reordered > 0, d.reorder > 0.0);
     RecordProperty("reached", reached);
+    std::printf("%s: %d of %d runs reached the zone\n", d.name, reached, RUNS);
+    if (d.goal == Patient) {
+        // Lost answers are lost for good, but every failure is noticed and starts afresh.
+        EXPECT_GE(reached, PATIENT_REACHED);
+    }
     if (d.goal == NeverHang) {
         // Lost answers are lost for good then; the runs that lose none get in.
         EXPECT_GT(reached, 0);
@@ -105,6 +120,7 @@ TEST_P(ClientLoss, EveryRunEndsWhereItShould)
 const Damage DAMAGE[] = {
     {"loss_20_resending", 0.2, true, 0.0, 0.0, ReachTheZone},
     {"loss_20_no_resend", 0.2, false, 0.0, 0.0, NeverHang},
+    {"loss_20_no_resend_patient_user", 0.2, false, 0.0, 0.0, Patient},
     {"duplicates_5_reordered_20", 0.0, true, 0.05, 0.2, ReachTheZone},
 };
 

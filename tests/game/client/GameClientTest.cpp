@@ -23,6 +23,7 @@
 #include "game/client/GameClient.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/zone/Zone.h"
+#include "network/Connection.h"
 #include "network/Timer.h"
 #include "tools/testserver/TestOpcode.h"
 
@@ -159,19 +160,24 @@ TEST(GameClientLoginTest, RemembersTheLoginOnceTheServerListArrives)
     EXPECT_EQ(rig.credentials->readPassword("127.0.0.1", rig.config.user), ClientRig::password());
 }
 
-TEST(GameClientLoginTest, AStoreThatCannotRememberIsReportedOnce)
+TEST(GameClientLoginTest, AStoreThatCannotRememberIsReportedOnceOutsideTheLog)
 {
     ClientRig rig;
     const QString reason = "Password not remembered: no keychain service is running, and the "
                            "password is not stored anywhere else.";
     rig.credentials->refuseWrites(reason);
+    QStringList said;
+    QObject::connect(rig.client(), &GameClient::loginNotRemembered,
+                     [&said](const QString &text) { said.append(text); });
     for (int visit = 0; visit < 2; visit++) {
         SCOPED_TRACE(visit);
         ASSERT_TRUE(rig.walkToServerSelection());
         rig.launcher.toLoginEntry();
         ASSERT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
     }
-    EXPECT_EQ(rig.log.lines().count(reason), 1);
+    EXPECT_EQ(said, QStringList{reason});
+    // The zone shows the game's log: the launcher's page says it instead.
+    EXPECT_EQ(rig.log.lines().count(reason), 0);
 }
 
 TEST(GameClientLoginTest, WrongPasswordIsNotRemembered)
@@ -241,8 +247,9 @@ TEST(GameClientEntryTest, NoNewZoneWithinTheTimeoutReturnsToCharacterSelection)
     ASSERT_TRUE(rig.client()->newZoneTimer()->active());
     rig.advance(GameClient::NEW_ZONE_TIMEOUT - 200);
     EXPECT_EQ(rig.launcher.stage(), eLaunchLoadingZone);
+    DebugCapture capture;
     rig.advance(300);
-    EXPECT_TRUE(rig.logged("Timer 'New zone timeout' elapsed."));
+    EXPECT_TRUE(DebugCapture::messages().contains("Timer 'New zone timeout' elapsed."));
     EXPECT_TRUE(rig.runToStage(eLaunchSelectCharacter));
     EXPECT_FALSE(rig.game->zone()->isLoaded());
     EXPECT_EQ(rig.launcher.notice(),
@@ -263,8 +270,9 @@ TEST(GameClientEntryTest, NoSendExpZoneinWithinTheTimeoutReturnsToCharacterSelec
     EXPECT_TRUE(rig.game->zone()->isLoaded());
     rig.advance(GameClient::ZONE_ENTRY_TIMEOUT - 200);
     EXPECT_EQ(rig.launcher.stage(), eLaunchLoadingZone);
+    DebugCapture capture;
     rig.advance(300);
-    EXPECT_TRUE(rig.logged("Timer 'Zone entry timeout' elapsed."));
+    EXPECT_TRUE(DebugCapture::messages().contains("Timer 'Zone entry timeout' elapsed."));
     EXPECT_TRUE(rig.runToStage(eLaunchSelectCharacter));
     EXPECT_EQ(rig.launcher.notice(), "The zone server did not send SendExpZonein.");
     EXPECT_EQ(rig.zone.count(eOpClientReady), 0);
@@ -598,6 +606,41 @@ TEST_F(InZoneTest, CampingLeavesTheZoneAfterThirtySeconds)
     EXPECT_FALSE(rig.game->zone()->isLoaded());
     EXPECT_TRUE(rig.runToStage(eLaunchSelectCharacter));
     EXPECT_EQ(rig.zone.count(eOpLogout), 1);
+}
+
+TEST_F(InZoneTest, CampingSaysHowLongItTakesAndMovingStays)
+{
+    EXPECT_TRUE(rig.client()->campingText().isEmpty());
+    rig.client()->logout();
+    ASSERT_EQ(rig.launcher.stage(), eLaunchCamping);
+    EXPECT_EQ(rig.client()->campingText(), "Camping: you leave the zone in 30 s.\nMove to stay.");
+    rig.advance(GameClient::CAMP_DELAY - 2500);
+    EXPECT_EQ(rig.client()->campingText(), "Camping: you leave the zone in 3 s.\nMove to stay.");
+    rig.client()->stayInZone();
+    EXPECT_EQ(rig.launcher.stage(), eLaunchEnteredZone);
+    EXPECT_TRUE(rig.client()->campingText().isEmpty());
+    EXPECT_TRUE(rig.logged("You stay in the zone."));
+    rig.advance(5000);
+    EXPECT_EQ(rig.launcher.stage(), eLaunchEnteredZone);
+    EXPECT_TRUE(rig.game->zone()->isLoaded());
+    // Outside camping, moving changes no stage.
+    rig.client()->stayInZone();
+    EXPECT_EQ(rig.launcher.stage(), eLaunchEnteredZone);
+}
+
+TEST_F(InZoneTest, CampingWithAZoneServerThatIsGoneEndsAtTheNotice)
+{
+    rig.zone.setNpcStepInterval(0);
+    rig.zone.setLoss(1.0);
+    const int64_t killed = rig.now;
+    rig.client()->logout();
+    ASSERT_EQ(rig.launcher.stage(), eLaunchCamping);
+    ASSERT_TRUE(rig.runToStage(eLaunchSelectCharacter, 2000));
+    EXPECT_LE(rig.now - killed, Connection::SILENCE_TIMEOUT_MS + 500);
+    EXPECT_EQ(rig.launcher.notice(), "The zone server stopped answering.");
+    EXPECT_FALSE(rig.game->zone()->isLoaded());
+    // The camp timer went with the camping.
+    EXPECT_FALSE(rig.client()->campTimer()->active());
 }
 
 TEST_F(InZoneTest, CampTimerDoesNothingOnceCampingHasEnded)

@@ -309,6 +309,30 @@ TEST_F(ConnectionTest, ThreeFragmentsMakeOneMessageAfterTheLast)
     EXPECT_EQ(received, QVector<MessageID>{MessageID::LogoutReply});
 }
 
+TEST_F(ConnectionTest, ASessionThatWaitsForAPacketThatDoesNotComeIsGivenUp)
+{
+    const QByteArray payload = le16(OP_LOGOUT_REPLY) + QByteArray(28, 'x');
+    int lost = 0;
+    QObject::connect(&connection, &Connection::lost, [&lost] { lost++; });
+    // Packets behind a missing one, and a message without its last fragment.
+    for (bool fragment : {false, true}) {
+        SCOPED_TRACE(fragment ? "fragment" : "gap");
+        lost = 0;
+        connectWith(KEY, false);
+        arrive(fragment ? peer.sequenced(ePacketFragment, 0,
+                                         be32(uint32_t(payload.size())) + payload.left(10))
+                        : app(1, le16(OP_GUILDS_LIST)));
+        const int64_t start = now;
+        while (lost == 0 && now - start < 2 * Connection::STALL_GIVE_UP_MS)
+            tick();
+        EXPECT_EQ(lost, 1);
+        EXPECT_GE(now - start, Connection::STALL_GIVE_UP_MS - 20);
+        EXPECT_LE(now - start, Connection::STALL_GIVE_UP_MS + 20);
+        connection.disconnect();
+        peer.setKey(0);
+    }
+}
+
 TEST_F(ConnectionTest, FragmentsOfAnEarlierSessionAreNotCompletedByTheNext)
 {
     connectWith(KEY, false);

@@ -250,10 +250,15 @@ void PrintTo(const Timeout &c, std::ostream *out)
 TEST_P(LauncherTimeout, WalksBackWhenItRunsOut)
 {
     const Timeout &c = GetParam();
+    DebugCapture capture;
+    // Log lines for the player, the timers' own lines in the debug output.
     TestServerConfig config = TestServerConfig::defaults(2);
     if (c.withheld)
         config.withheld.append(c.withheld);
     LauncherRig rig(config);
+    const auto saw = [&](const char *line) {
+        return rig.logged(line) || DebugCapture::messages().contains(line);
+    };
     QUdpSocket silent;
     ASSERT_TRUE(silent.bind(QHostAddress(QHostAddress::LocalHost), 0));
     if (std::string(c.name) == "handshake")
@@ -264,9 +269,9 @@ TEST_P(LauncherTimeout, WalksBackWhenItRunsOut)
     const LaunchStage before = rig.launcher.stage();
     rig.advance(int(started + c.interval - LauncherRig::MAX_SLICE_MS - rig.now));
     EXPECT_EQ(rig.launcher.stage(), before);
-    EXPECT_FALSE(rig.logged(c.line));
+    EXPECT_FALSE(saw(c.line));
     rig.advance(2 * LauncherRig::MAX_SLICE_MS);
-    EXPECT_TRUE(rig.logged(c.line)) << c.line;
+    EXPECT_TRUE(saw(c.line)) << c.line;
     EXPECT_TRUE(rig.runToStage(c.settled))
         << Launcher::stageName(rig.launcher.stage()).toStdString();
     EXPECT_EQ(rig.launcher.notice(), c.notice);
@@ -371,7 +376,7 @@ TEST(LauncherFailure, RefusalsLeadBackWithTheirLine)
         EXPECT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
         EXPECT_TRUE(rig.staysAt(eLaunchEnterLogin));
         rig.advance(2 * Launcher::BASE_TIMEOUT);
-        EXPECT_FALSE(rig.logged("Timer 'Login timeout' elapsed."));
+        EXPECT_EQ(rig.launcher.notice(), "Failed to log in.");
     }
     {
         SCOPED_TRACE("world down");
@@ -401,33 +406,43 @@ TEST(LauncherFailure, RefusalsLeadBackWithTheirLine)
 
 namespace {
 
-// Answers the login with a body one byte short of the answer's table.
+// Answers the login with a body of the given length, cut from the test server's own answer.
 class ShortAnswerLoginServer : public LoginServer
 {
 public:
     using LoginServer::LoginServer;
 
+    int bodySize = 0;
+
 protected:
     void handleMessage(TestPeerSession &session, quint16 opcode, const QByteArray &body) override
     {
-        if (opcode != eOpLogin) {
-            LoginServer::handleMessage(session, opcode, body);
-            return;
+        // The server's own answer is withheld; the login itself stands.
+        LoginServer::handleMessage(session, opcode, body);
+        if (opcode == eOpLogin) {
+            log("login answered short");
+            sendPayload(session,
+                        TestMessageWriter::loginAccepted(true, 1, "KEY").left(2 + bodySize));
         }
-        const QByteArray answer = TestMessageWriter::loginAccepted(true, 1, "KEY");
-        sendPayload(session, answer.left(answer.size() - 1));
     }
 };
 
 class ShortAnswerRig : public SteppedLaunch
 {
 public:
-    ShortAnswerRig()
-        : config(TestServerConfig::defaults(1)), login(config), world(config), zone(config),
-          launcher(&log)
+    explicit ShortAnswerRig(int bodySize)
+        : config(withholdingTheAnswer()), login(config), world(config), zone(config), launcher(&log)
     {
+        login.bodySize = bodySize;
         attach(launcher, login, world, zone);
         useTestLogin(config.user, LauncherRig::PASSWORD);
+    }
+
+    static TestServerConfig withholdingTheAnswer()
+    {
+        TestServerConfig config = TestServerConfig::defaults(1);
+        config.withheldTimes.insert("LoginAccepted", 1);
+        return config;
     }
 
     TestServerConfig config;
@@ -442,14 +457,28 @@ public:
 
 TEST(LauncherFailure, AnUndecodableLoginAnswerFailsTheLoginAtOnce)
 {
-    ShortAnswerRig rig;
+    // One byte short of the answer's table.
+    ShortAnswerRig rig(41);
     rig.launcher.connectToLoginServer();
     EXPECT_TRUE(rig.runUntil([&] { return rig.log.lines().contains("Failed to log in."); }, 100));
     EXPECT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
     EXPECT_EQ(rig.launcher.notice(), "Failed to log in.");
     // The login's timer stopped with the stage: nothing elapses later.
     rig.advance(2 * Launcher::BASE_TIMEOUT);
-    EXPECT_FALSE(rig.log.lines().contains("Timer 'Login timeout' elapsed."));
+    EXPECT_EQ(rig.launcher.notice(), "Failed to log in.");
+    EXPECT_EQ(rig.launcher.stage(), eLaunchEnterLogin);
+}
+
+TEST(LauncherFailure, LoginAnswersOfTheTableAloneAndWithItsTwoZeroBytesAreTaken)
+{
+    for (int bodySize : {42, 44}) {
+        SCOPED_TRACE(bodySize);
+        ShortAnswerRig rig(bodySize);
+        ASSERT_TRUE(rig.walkToServerSelection());
+        EXPECT_EQ(rig.serverLogged("login answered short"), 1);
+    }
+    // The test server's own answer is the longer one.
+    EXPECT_EQ(TestMessageWriter::loginAccepted(true, 1, "KEY").size(), 2 + 44);
 }
 
 TEST(LauncherFailure, PlayNeedsALoginAndAServer)

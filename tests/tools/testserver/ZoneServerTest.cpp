@@ -597,12 +597,16 @@ TEST_F(ZoneServerTest, ANewSessionFromTheSamePortEndsTheOldOneForTheZoneToo)
 TEST_F(ZoneServerTest, OpensAtMostSixtyFourSessions)
 {
     std::vector<std::unique_ptr<TestClient>> clients;
-    for (int i = 0; i <= TestServer::MAX_SESSIONS; ++i) {
+    for (int i = 0; i < TestServer::MAX_SESSIONS; ++i) {
         clients.push_back(std::make_unique<TestClient>(zone->port()));
-        clients.back()->requestSession();
+        ASSERT_TRUE(clients.back()->connect());
+        // A datagram under the session's key completes the handshake.
+        clients.back()->sendEmpty(opcodeOf(MessageID::ReqNewZone));
+        clients.back()->pump(1);
     }
-    for (auto &client : clients)
-        client->pump(2);
+    EXPECT_EQ(zone->establishedCount(), TestServer::MAX_SESSIONS);
+    clients.push_back(std::make_unique<TestClient>(zone->port()));
+    EXPECT_FALSE(clients.back()->connect());
     EXPECT_EQ(zone->sessionCount(), TestServer::MAX_SESSIONS);
     EXPECT_EQ(logLines.filter(QStringLiteral("session request refused")).size(), 1);
     // A session that ends makes room for the next one.
@@ -614,7 +618,53 @@ TEST_F(ZoneServerTest, OpensAtMostSixtyFourSessions)
                                                       clients.front()->compression()));
     clients.front()->pump();
     EXPECT_EQ(zone->sessionCount(), TestServer::MAX_SESSIONS - 1);
-    clients.back()->requestSession();
+    ASSERT_TRUE(clients.back()->connect());
+    clients.back()->sendEmpty(opcodeOf(MessageID::ReqNewZone));
     clients.back()->pump();
-    EXPECT_EQ(zone->sessionCount(), TestServer::MAX_SESSIONS);
+    EXPECT_EQ(zone->establishedCount(), TestServer::MAX_SESSIONS);
+}
+
+TEST_F(ZoneServerTest, RequestsThatAreNotFollowedUpGiveWayAndExpire)
+{
+    TestClient user(zone->port());
+    ASSERT_TRUE(user.connect());
+    user.sendEmpty(opcodeOf(MessageID::ReqNewZone));
+    user.pump(1);
+    // From one address, more requests than it may hold, none of them followed up.
+    std::vector<std::unique_ptr<TestClient>> flood;
+    for (int i = 0; i < TestServer::MAX_PENDING_PER_ADDRESS + 10; ++i) {
+        flood.push_back(std::make_unique<TestClient>(zone->port()));
+        flood.back()->requestSession();
+        if (i % 50 == 0)
+            flood.back()->pump(1);
+    }
+    for (auto &client : flood)
+        client->pump(1);
+    EXPECT_EQ(zone->sessionCount(), 1 + TestServer::MAX_PENDING_PER_ADDRESS);
+    EXPECT_EQ(logLines.filter(QStringLiteral("gives way")).size(), 10);
+    // A new request still gets in, in the place of the oldest one.
+    TestClient late(zone->port());
+    EXPECT_TRUE(late.connect());
+    EXPECT_EQ(zone->sessionCount(), 1 + TestServer::MAX_PENDING_PER_ADDRESS);
+
+    time += TestPeerSession::HANDSHAKE_TIMEOUT_MS;
+    zone->tick();
+    EXPECT_EQ(zone->sessionCount(), 1);
+    EXPECT_EQ(zone->establishedCount(), 1);
+    EXPECT_EQ(logLines.filter(QStringLiteral("handshake not completed")).size(),
+              TestServer::MAX_PENDING_PER_ADDRESS);
+}
+
+TEST_F(ZoneServerTest, ARestartForgetsEverySessionWithoutAWord)
+{
+    TestClient client(zone->port());
+    enterZone(client, config().characters[0].name);
+    zone->restart();
+    EXPECT_EQ(zone->sessionCount(), 0);
+    client.pump();
+    EXPECT_FALSE(client.disconnected());
+    client.sendEmpty(opcodeOf(MessageID::ReqNewZone));
+    client.pump();
+    EXPECT_FALSE(hasPayload(client, opcodeOf(MessageID::NewZone)));
+    EXPECT_EQ(logLines.filter(QStringLiteral("outside any session")).size(), 1);
 }

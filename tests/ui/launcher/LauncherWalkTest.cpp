@@ -9,6 +9,7 @@
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/launcher/LoginWidget.h"
 #include "ui/launcher/ServerSelectionWidget.h"
+#include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
 #include <QFile>
@@ -211,7 +212,17 @@ TEST_F(LauncherWalkTest, ZoneWindowShowsTheZoneUntilCampingEnds)
     // Closing the zone window camps; the launcher comes back with the characters.
     zoneWindow.close();
     EXPECT_EQ(rig.launcher.stage(), eLaunchCamping);
-    rig.advance(30100);
+    // The zone window counts the seconds down and says how to stay.
+    rig.advance(10000);
+    EXPECT_TRUE(rig.runUntil(
+        [&] {
+            return zoneWindow.scene()->hintText().startsWith(
+                "Camping: you leave the zone in 20 s.");
+        },
+        100))
+        << zoneWindow.scene()->hintText().toStdString();
+    EXPECT_TRUE(zoneWindow.scene()->hintText().endsWith("Move to stay."));
+    rig.advance(20100);
     ASSERT_TRUE(rig.runToStage(eLaunchSelectCharacter));
     EXPECT_FALSE(zoneWindow.isVisible());
     EXPECT_TRUE(window->isVisible());

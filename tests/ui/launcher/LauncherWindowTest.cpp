@@ -2,6 +2,7 @@
 #include "tests/ui/zone/ModalAnswer.h"
 
 #include "core/catalogue/ZonePoint.h"
+#include "game/credentials/MemoryCredentialStore.h"
 #include "ui/launcher/CharacterSelectionWidget.h"
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/launcher/LoginWidget.h"
@@ -50,6 +51,19 @@ TEST_F(LauncherWindowTest, BuildsThePagesAboveTheLog)
 
     rig.log.writeLine(QString("A line for the view"));
     EXPECT_TRUE(window.logView()->toPlainText().contains("A line for the view"));
+}
+
+TEST_F(LauncherWindowTest, APasswordThatIsNotRememberedIsSaidInTheViewNotTheLog)
+{
+    const QString reason = "Password not remembered: no keychain service is running, and the "
+                           "password is not stored anywhere else.";
+    rig.credentials->refuseWrites(reason);
+    for (int visit = 0; visit < 2; visit++) {
+        ASSERT_TRUE(rig.walkToServerSelection());
+        rig.launcher.toLoginEntry();
+    }
+    EXPECT_EQ(window.logView()->toPlainText().count(reason), 1);
+    EXPECT_FALSE(rig.log.lines().contains(reason));
 }
 
 TEST_F(LauncherWindowTest, QuitClosesTheWindow)
