@@ -29,9 +29,12 @@ const char *const ASSET_PATH_KEY = "assetPath";
 
 } // namespace
 
-Game::Game(Log *log, Launcher *launcher, CredentialStore *credentials) : m_log(log)
+Game::Game(Log *log, Launcher *launcher, CredentialStore *credentials, QSettings *settings)
+    : m_log(log)
 {
-    m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    m_settings =
+        settings ? settings
+                 : new QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
     m_timer = new QElapsedTimer();
     m_timer->start();
     m_renderContext = new RenderContext();

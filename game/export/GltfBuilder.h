@@ -6,11 +6,14 @@
 #include "core/math/Vectors.h"
 #include "game/export/TinyGltf.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 class Material;
@@ -50,7 +53,8 @@ public:
     int addVec4(const std::vector<vec4> &values);
     // Four bytes per vertex, red first, as the renderer reads them.
     int addColors(const std::vector<uint32_t> &values);
-    int addIndices(const std::vector<uint32_t> &values);
+    // One accessor per list, all in one view, of two-byte indices where they suffice.
+    std::vector<int> addIndices(const std::vector<std::vector<uint32_t>> &lists);
     int addMatrices(const std::vector<matrix4> &values);
     // Key frame times, with their bounds.
     int addTimes(const std::vector<float> &values);
@@ -58,6 +62,8 @@ public:
     // The glTF material of a world material, made once; -1 without one.
     int addMaterial(const WLDMaterial *material);
 
+    // The float as the shortest decimal that reads back as it, so that the text stays short.
+    static double number(float value);
     static std::vector<double> array(const vec3 &v);
     static std::vector<double> array(const vec4 &v);
 
@@ -65,12 +71,32 @@ public:
     bool writeGlb(const QString &path, QString &error, qint64 *bytes = nullptr);
 
 private:
+    // A view of its own, at once: images.
     int addView(const void *data, size_t bytes, int target);
-    int addAccessor(int view, int componentType, int type, size_t count, bool normalized = false);
+    // An accessor over count elements of data, in the one view of its target and element size.
+    int addData(const void *data, size_t count, size_t elementSize, int target, int componentType,
+                int type, bool normalized = false);
+    // Appends the pooled data to the buffer, a view per pool, and points the accessors there.
+    void writePools();
     int addTexture(const QImage &image);
+    void setBounds(int accessor, const std::vector<vec3> &values);
 
+    struct Pool
+    {
+        int target;
+        size_t stride;
+        std::vector<unsigned char> data;
+    };
+    std::vector<Pool> m_pools;
+    std::map<std::pair<int, size_t>, size_t> m_poolIndex;
+    // Accessor and the pool its data is in.
+    std::vector<std::pair<int, size_t>> m_pooled;
     tinygltf::Model m_model;
     QHash<const Material *, int> m_materials;
+    // Materials by what they draw: texture, frames, alpha mode.
+    QHash<QString, int> m_materialKeys;
+    // Textures by the hash of their pixels.
+    QHash<QByteArray, int> m_textures;
 };
 
 #endif
