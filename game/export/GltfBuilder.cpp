@@ -32,8 +32,8 @@ const quint32 CUSTOM_RENDER_MODE = 0x80000000u;
 const quint32 COLOUR_KEY_MODE = 19;
 // The renderer drops texels whose alpha is 0 and keeps all others.
 const double MASK_CUTOFF = 0.5 / 255.0;
-// QImage's PNG quality q means zlib level (100 - q) * 9 / 91: 35 is level 6, zlib's default,
-// a fifth of the uncompressed size at little cost over the fastest level.
+// QImage's PNG quality q means zlib level (100 - q) * 9 / 91: 60 is level 3, within a fifth
+// of the best level's size at a third of its time.
 const int PNG_QUALITY = 60;
 
 // The stream the glTF library writes to, on a file that notices every short write: the
@@ -130,9 +130,17 @@ void GltfBuilder::addChild(int parent, int child)
     m_model.nodes[size_t(parent)].children.push_back(child);
 }
 
-void GltfBuilder::addRoot(int node)
+void GltfBuilder::addRoot(int node, int scene)
 {
-    m_model.scenes[0].nodes.push_back(node);
+    m_model.scenes[size_t(scene)].nodes.push_back(node);
+}
+
+int GltfBuilder::addScene(const std::string &name)
+{
+    tinygltf::Scene scene;
+    scene.name = name;
+    m_model.scenes.push_back(scene);
+    return int(m_model.scenes.size()) - 1;
 }
 
 int GltfBuilder::addView(const void *data, size_t bytes, int target)

@@ -32,8 +32,10 @@ public:
 
     int addNode(const tinygltf::Node &node);
     void addChild(int parent, int child);
-    // The nodes of the one scene.
-    void addRoot(int node);
+    // A root node of a scene, the first scene by default.
+    void addRoot(int node, int scene = 0);
+    // Another scene; the builder starts with one, the default.
+    int addScene(const std::string &name);
 
     // Appends a primitive per material group of the mesh that has a material, drawn with the
     // palette's material of that skin (0 for meshes without skins). False when none has.
