@@ -318,7 +318,7 @@ std::vector<double> GltfBuilder::array(const vec4 &v)
     return {number(v.x), number(v.y), number(v.z), number(v.w)};
 }
 
-int GltfBuilder::addTexture(const QImage &image)
+int GltfBuilder::addImage(const QImage &image, const std::string &name)
 {
     if (image.isNull())
         return -1;
@@ -328,8 +328,8 @@ int GltfBuilder::addTexture(const QImage &image)
     for (int y = 0; y < image.height(); y++)
         hash.addData(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
     const QByteArray key = hash.result();
-    auto found = m_textures.constFind(key);
-    if (found != m_textures.constEnd())
+    auto found = m_images.constFind(key);
+    if (found != m_images.constEnd())
         return found.value();
 
     QByteArray png;
@@ -338,11 +338,26 @@ int GltfBuilder::addTexture(const QImage &image)
     if (!image.save(&device, "PNG", PNG_QUALITY))
         return -1;
     tinygltf::Image gltfImage;
+    gltfImage.name = name;
     gltfImage.mimeType = "image/png";
     gltfImage.bufferView = addView(png.constData(), size_t(png.size()), 0);
     gltfImage.width = image.width();
     gltfImage.height = image.height();
     m_model.images.push_back(gltfImage);
+    const int index = int(m_model.images.size()) - 1;
+    m_images.insert(key, index);
+    return index;
+}
+
+int GltfBuilder::addTexture(const QImage &image, const std::string &name)
+{
+    const int source = addImage(image, name);
+    if (source < 0)
+        return -1;
+    for (size_t t = 0; t < m_model.textures.size(); t++) {
+        if (m_model.textures[t].source == source)
+            return int(t);
+    }
     if (m_model.samplers.empty()) {
         tinygltf::Sampler sampler;
         sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
@@ -351,11 +366,9 @@ int GltfBuilder::addTexture(const QImage &image)
     }
     tinygltf::Texture texture;
     texture.sampler = 0;
-    texture.source = int(m_model.images.size()) - 1;
+    texture.source = source;
     m_model.textures.push_back(texture);
-    const int index = int(m_model.textures.size()) - 1;
-    m_textures.insert(key, index);
-    return index;
+    return int(m_model.textures.size()) - 1;
 }
 
 int GltfBuilder::addMaterial(const WLDMaterial *source)
@@ -380,7 +393,7 @@ int GltfBuilder::addMaterial(const WLDMaterial *source)
     QImage first;
     if (!images.isEmpty()) {
         first = displayImage(images.first(), material->origin());
-        gltf.pbrMetallicRoughness.baseColorTexture.index = addTexture(first);
+        gltf.pbrMetallicRoughness.baseColorTexture.index = addTexture(first, gltf.name);
     }
     const quint32 mode = def->renderMode;
     const bool colourKey =
@@ -393,14 +406,18 @@ int GltfBuilder::addMaterial(const WLDMaterial *source)
     if (gltf.alphaMode == "MASK")
         gltf.alphaCutoff = MASK_CUTOFF;
 
+    // The other frames are images that no texture draws: a general tool keeps images and
+    // their order when it saves the file again, but may drop and renumber unused textures.
     if (images.size() > 1) {
         tinygltf::Value::Array frames;
-        frames.push_back(tinygltf::Value(gltf.pbrMetallicRoughness.baseColorTexture.index));
+        const int base = gltf.pbrMetallicRoughness.baseColorTexture.index;
+        frames.push_back(tinygltf::Value(base >= 0 ? m_model.textures[size_t(base)].source : -1));
         for (int i = 1; i < images.size(); i++)
             frames.push_back(
-                tinygltf::Value(addTexture(displayImage(images[i], material->origin()))));
+                tinygltf::Value(addImage(displayImage(images[i], material->origin()),
+                                         gltf.name + " frame " + std::to_string(i + 1))));
         tinygltf::Value::Object extras;
-        extras["frameTextures"] = tinygltf::Value(frames);
+        extras["frameImages"] = tinygltf::Value(frames);
         // One frame lasts 50 / duration seconds, as the renderer plays it.
         if (material->duration() != 0)
             extras["frameSeconds"] = tinygltf::Value(50.0 / material->duration());
@@ -413,7 +430,7 @@ int GltfBuilder::addMaterial(const WLDMaterial *source)
                       .arg(material->duration());
     if (gltf.extras.IsObject()) {
         for (const tinygltf::Value &frame :
-             gltf.extras.Get("frameTextures").Get<tinygltf::Value::Array>())
+             gltf.extras.Get("frameImages").Get<tinygltf::Value::Array>())
             key += QLatin1Char(' ') + QString::number(frame.GetNumberAsInt());
     }
     auto same = m_materialKeys.constFind(key);

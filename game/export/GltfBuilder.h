@@ -80,7 +80,10 @@ private:
                 int type, bool normalized = false);
     // Appends the pooled data to the buffer, a view per pool, and points the accessors there.
     void writePools();
-    int addTexture(const QImage &image);
+    // The image's index, written once for equal pixels, named after its first user.
+    int addImage(const QImage &image, const std::string &name);
+    // A texture drawing the image with the one sampler.
+    int addTexture(const QImage &image, const std::string &name);
     void setBounds(int accessor, const std::vector<vec3> &values);
 
     struct Pool
@@ -97,8 +100,8 @@ private:
     QHash<const Material *, int> m_materials;
     // Materials by what they draw: texture, frames, alpha mode.
     QHash<QString, int> m_materialKeys;
-    // Textures by the hash of their pixels.
-    QHash<QByteArray, int> m_textures;
+    // Images by the hash of their pixels.
+    QHash<QByteArray, int> m_images;
 };
 
 #endif

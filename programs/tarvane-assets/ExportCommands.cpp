@@ -51,8 +51,9 @@ const char HELP[] =
     "is refused.\n"
     "Triangles are wound counter-clockwise seen from their front, as glTF reads\n"
     "them. Materials embed their first texture as PNG; masked ones have the alpha\n"
-    "mode MASK, transparent ones BLEND; an animated texture lists its other frames\n"
-    "in the material's extras (frameTextures, frameSeconds).\n"
+    "mode MASK, transparent ones BLEND; an animated texture lists the images of its\n"
+    "frames in the material's extras (frameImages, the first being the texture's,\n"
+    "and frameSeconds); the images are named \"MATERIAL frame N\".\n"
     "Lights: ";
 
 QString quoted(const QString &text)

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -165,10 +166,10 @@ TEST_F(ZoneExportTest, ValleyRoundTripMatchesTheLoadedZone)
     // The animated water lists its frames.
     bool animated = false;
     for (const tinygltf::Material &material : model.materials) {
-        if (material.extras.Has("frameTextures")) {
+        if (material.extras.Has("frameImages")) {
             animated = true;
             EXPECT_EQ(material.alphaMode, "BLEND");
-            EXPECT_GT(material.extras.Get("frameTextures").ArrayLen(), 1u);
+            EXPECT_GT(material.extras.Get("frameImages").ArrayLen(), 1u);
             EXPECT_TRUE(material.extras.Has("frameSeconds"));
         }
     }
@@ -186,13 +187,64 @@ TEST_F(ZoneExportTest, ValleyRoundTripMatchesTheLoadedZone)
     for (const tinygltf::Material &material : model.materials)
         drawnAlike.insert({material.pbrMetallicRoughness.baseColorTexture.index,
                            material.alphaMode + " " +
-                               std::to_string(material.extras.Get("frameTextures").ArrayLen())});
+                               std::to_string(material.extras.Get("frameImages").ArrayLen())});
     EXPECT_EQ(drawnAlike.size(), model.materials.size());
     std::set<int> used;
     for (const tinygltf::Node &node : model.nodes)
         used.insert(node.mesh);
     for (size_t m = 0; m < model.meshes.size(); m++)
         EXPECT_EQ(used.count(int(m)), 1u) << "mesh " << model.meshes[m].name;
+}
+
+std::vector<unsigned char> imageBytes(const tinygltf::Model &model, int image)
+{
+    const tinygltf::BufferView &view =
+        model.bufferViews.at(size_t(model.images.at(size_t(image)).bufferView));
+    const auto begin = model.buffers[0].data.begin() + long(view.byteOffset);
+    return std::vector<unsigned char>(begin, begin + long(view.byteLength));
+}
+
+// The frames of an animated texture are images that a general tool keeps, in their order and
+// with their names, when it saves the file again.
+TEST_F(ZoneExportTest, AnimatedFramesSurviveAResave)
+{
+    const QString path = output("valley.glb"), copy = output("copy.glb");
+    GltfZoneExporter exporter;
+    ASSERT_TRUE(exporter.exportZone(demoWorldDir(), DemoWorld::VALLEY, path));
+    QProcess tool;
+    tool.start(QStringLiteral(TARVANE_NODE),
+               {QStringLiteral(TARVANE_GLTF_TRANSFORM_CLI), "copy", path, copy});
+    ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit &&
+                tool.exitCode() == 0)
+        << tool.readAllStandardError().toStdString();
+    tinygltf::Model before, after;
+    ASSERT_TRUE(loadGlb(path, before));
+    ASSERT_TRUE(loadGlb(copy, after));
+    int animated = 0;
+    for (const tinygltf::Material &material : before.materials) {
+        if (!material.extras.Has("frameImages"))
+            continue;
+        animated++;
+        const auto again =
+            std::find_if(after.materials.begin(), after.materials.end(),
+                         [&](const tinygltf::Material &m) { return m.name == material.name; });
+        ASSERT_NE(again, after.materials.end()) << material.name;
+        const tinygltf::Value &frames = material.extras.Get("frameImages");
+        const tinygltf::Value &framesAgain = again->extras.Get("frameImages");
+        ASSERT_EQ(framesAgain.ArrayLen(), frames.ArrayLen());
+        // The first frame is the one the material draws.
+        const int drawn =
+            before.textures.at(size_t(material.pbrMetallicRoughness.baseColorTexture.index)).source;
+        EXPECT_EQ(frames.Get(0).GetNumberAsInt(), drawn);
+        for (size_t i = 0; i < frames.ArrayLen(); i++) {
+            const int image = frames.Get(int(i)).GetNumberAsInt();
+            const int imageAgain = framesAgain.Get(int(i)).GetNumberAsInt();
+            ASSERT_LT(size_t(imageAgain), after.images.size());
+            EXPECT_EQ(imageBytes(after, imageAgain), imageBytes(before, image)) << "frame " << i;
+            EXPECT_EQ(after.images[size_t(imageAgain)].name, before.images[size_t(image)].name);
+        }
+    }
+    EXPECT_GT(animated, 0);
 }
 
 TEST(LightRuleTest, IntensityFollowsColourAndRadius)
