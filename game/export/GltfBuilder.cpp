@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <ostream>
 #include <streambuf>
+#include <thread>
 
 namespace {
 
@@ -35,6 +37,11 @@ const double MASK_CUTOFF = 0.5 / 255.0;
 // QImage's PNG quality q means zlib level (100 - q) * 9 / 91: 60 is level 3, within a fifth
 // of the best level's size at a third of its time.
 const int PNG_QUALITY = 60;
+
+// Images are encoded as PNG this many at a time, on up to this many threads: compressing
+// them is most of an export's work.
+const size_t ENCODE_BATCH = 64;
+const unsigned ENCODE_THREADS = 8;
 
 // The stream the glTF library writes to, on a file that notices every short write: the
 // library itself never checks its stream.
@@ -193,6 +200,7 @@ int GltfBuilder::addData(const void *data, size_t count, size_t elementSize, int
 
 void GltfBuilder::writePools()
 {
+    encodePendingImages();
     std::vector<int> views;
     for (Pool &pool : m_pools) {
         const int view = addView(pool.data.data(), pool.data.size(), pool.target);
@@ -332,21 +340,49 @@ int GltfBuilder::addImage(const QImage &image, const std::string &name)
     if (found != m_images.constEnd())
         return found.value();
 
-    QByteArray png;
-    QBuffer device(&png);
-    device.open(QIODevice::WriteOnly);
-    if (!image.save(&device, "PNG", PNG_QUALITY))
-        return -1;
     tinygltf::Image gltfImage;
     gltfImage.name = name;
     gltfImage.mimeType = "image/png";
-    gltfImage.bufferView = addView(png.constData(), size_t(png.size()), 0);
     gltfImage.width = image.width();
     gltfImage.height = image.height();
     m_model.images.push_back(gltfImage);
     const int index = int(m_model.images.size()) - 1;
     m_images.insert(key, index);
+    m_pendingImages.emplace_back(index, image);
+    if (m_pendingImages.size() >= ENCODE_BATCH)
+        encodePendingImages();
     return index;
+}
+
+void GltfBuilder::encodePendingImages()
+{
+    std::vector<QByteArray> encoded(m_pendingImages.size());
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t i = next++; i < m_pendingImages.size(); i = next++) {
+            QBuffer device(&encoded[i]);
+            if (!device.open(QIODevice::WriteOnly) ||
+                !m_pendingImages[i].second.save(&device, "PNG", PNG_QUALITY))
+                encoded[i].clear();
+        }
+    };
+    const unsigned threads =
+        std::max(1u, std::min(ENCODE_THREADS, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads && t < m_pendingImages.size(); t++)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (size_t i = 0; i < m_pendingImages.size(); i++) {
+        if (encoded[i].isEmpty()) {
+            m_imageFailed = true;
+            continue;
+        }
+        m_model.images[size_t(m_pendingImages[i].first)].bufferView =
+            addView(encoded[i].constData(), size_t(encoded[i].size()), 0);
+    }
+    m_pendingImages.clear();
 }
 
 int GltfBuilder::addTexture(const QImage &image, const std::string &name)
@@ -565,6 +601,10 @@ int GltfBuilder::addMesh(tinygltf::Mesh mesh)
 bool GltfBuilder::writeGlb(const QString &path, QString &error, qint64 *bytes)
 {
     writePools();
+    if (m_imageFailed) {
+        error = QStringLiteral("cannot write '%1': an image could not be encoded as PNG").arg(path);
+        return false;
+    }
     ExportFile file(path);
     if (!file.open()) {
         error = file.error();

@@ -82,6 +82,8 @@ private:
     void writePools();
     // The image's index, written once for equal pixels, named after its first user.
     int addImage(const QImage &image, const std::string &name);
+    // Encodes the images waiting for their PNG and gives them their views.
+    void encodePendingImages();
     // A texture drawing the image with the one sampler.
     int addTexture(const QImage &image, const std::string &name);
     void setBounds(int accessor, const std::vector<vec3> &values);
@@ -102,6 +104,8 @@ private:
     QHash<QString, int> m_materialKeys;
     // Images by the hash of their pixels.
     QHash<QByteArray, int> m_images;
+    std::vector<std::pair<int, QImage>> m_pendingImages;
+    bool m_imageFailed = false;
 };
 
 #endif
