@@ -2,6 +2,7 @@
 
 #include "programs/tarvane-assets/AssetTool.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tools/assetkit/PfsWriter.h"
 #include "tools/demo-world/DemoWorld.h"
 
 #include <QBuffer>
@@ -91,19 +92,29 @@ TEST(SafeWritingTest, AFullDiskLeavesTheOldFile)
 // the file or a folder on its way.
 TEST(SafeWritingTest, ExtractAllRefusesExistingSymbolicLinks)
 {
-    QTemporaryDir out, elsewhere;
+    QTemporaryDir out, elsewhere, assets;
     const QString outside = elsewhere.filePath("outside");
     ASSERT_TRUE(writeFile(outside, OLD));
-    ASSERT_TRUE(QFile::link(outside, out.filePath("humch00.dds")));
-    const QString chr = QDir(demoWorldDir()).filePath("global_chr.s3d");
-    const ToolRun r = run({"extract-all", chr, out.path()});
+    ASSERT_TRUE(QFile::link(outside, out.filePath("file.bin")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), out.filePath("folder")));
+    PfsWriter archive;
+    archive.addFile("file.bin", "new contents");
+    archive.addFile("folder/outside", "new contents");
+    archive.addFile("other.bin", "new contents");
+    const QString path = QDir(assets.path()).filePath("links.s3d");
+    ASSERT_TRUE(archive.writeFile(path));
+
+    const ToolRun r = run({"extract-all", path, out.path()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("refused 'humch00.dds': the symbolic link '" +
-                               out.filePath("humch00.dds") + "' is in the way"))
-        << r.err.toStdString();
+    for (const char *name : {"file.bin", "folder"}) {
+        EXPECT_TRUE(r.err.contains(
+            QStringLiteral("the symbolic link '%1' is in the way").arg(out.filePath(name))))
+            << r.err.toStdString();
+    }
     EXPECT_EQ(contents(outside), OLD);
-    EXPECT_TRUE(QFileInfo(out.filePath("humch01.dds")).isFile());
-    EXPECT_TRUE(QFileInfo(out.filePath("humch00.dds")).isSymLink());
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"outside"});
+    EXPECT_EQ(contents(out.filePath("other.bin")), "new contents");
+    EXPECT_TRUE(QFileInfo(out.filePath("file.bin")).isSymLink());
 }
 
 } // namespace
