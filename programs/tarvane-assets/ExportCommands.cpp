@@ -147,14 +147,17 @@ int ExportCommands::exportZone(const QStringList &operands, const QString &outpu
                              [this](int done, int total) { return progress(done, total); }))
         return fail(exporter.error());
     const GltfZoneExporter::Summary &s = exporter.summary();
+    const QString sky =
+        options.sky ? QStringLiteral("%1 sky layers, ").arg(s.skyLayers) : QString();
     write(QStringLiteral("%1: %2 regions (%3 special), %4 objects of %5 models, %6 lights, "
-                         "%7 bytes\n")
+                         "%7%8 bytes\n")
               .arg(outputPath)
               .arg(s.regions)
               .arg(s.specialRegions)
               .arg(s.objects)
               .arg(s.models)
               .arg(s.lights)
+              .arg(sky)
               .arg(s.bytes));
     return RESULT_OK;
 }

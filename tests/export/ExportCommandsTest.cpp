@@ -38,6 +38,9 @@ TEST(ExportCommandsTest, CommandsWriteFilesAndSummaries)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(zone + ": ")) << r.out.toStdString();
     EXPECT_TRUE(QFileInfo(zone).size() > 0);
+    r = run({"export-zone", world, DemoWorld::VALLEY, "-o", zone, "--sky", "--instancing"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(" lights, 2 sky layers, ")) << r.out.toStdString();
 
     const QString chr = QDir(world).filePath("global_chr.s3d");
     const QString model = out.filePath("model.glb");
