@@ -1,7 +1,9 @@
 // Time to export a zone as binary glTF, loading included, with the bytes written per second.
 // Without options it exports the demo valley, written into a temporary directory first:
-//   bench_export [--assets=DIR --zone=SHORT] [--goal=SECONDS] [benchmark options]
+//   bench_export [--assets=DIR --zone=SHORT] [--instancing] [--goal=SECONDS]
+//                [benchmark options]
 // The reference, timed in the same run, writes the same number of bytes to a file in one go.
+// peak_rss_MiB is the process's peak resident memory, the demo world's writing included.
 
 #include "game/export/GltfZoneExporter.h"
 #include "tools/demo-world/DemoWorld.h"
@@ -22,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 struct Options
@@ -29,6 +33,7 @@ struct Options
     QString assets;
     QString zone;
     double goal = 0.5;
+    bool instancing = false;
 };
 
 Options options;
@@ -60,11 +65,13 @@ void BM_ExportZone(benchmark::State &state)
 {
     const QString path = QDir(scratch->path()).filePath("zone.glb");
     GltfZoneExporter exporter;
+    GltfZoneExporter::Options exportOptions;
+    exportOptions.instancing = options.instancing;
     qint64 bytes = 0;
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!exporter.exportZone(options.assets, options.zone, path)) {
+        if (!exporter.exportZone(options.assets, options.zone, path, exportOptions)) {
             state.SkipWithError(exporter.error().toUtf8().constData());
             return;
         }
@@ -86,6 +93,9 @@ void BM_ExportZone(benchmark::State &state)
     state.counters["regions"] = exporter.summary().regions;
     state.counters["ref_write_s"] = reference;
     state.counters["x_ref_write"] = reference > 0.0 ? perExport / reference : 0.0;
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_ExportZone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -105,6 +115,8 @@ void parseOptions(int &argc, char **argv)
             options.zone = QString::fromLocal8Bit(v);
         else if (const char *v = value("--goal="))
             options.goal = std::atof(v);
+        else if (argument == "--instancing")
+            options.instancing = true;
         else
             argv[kept++] = argv[i];
     }

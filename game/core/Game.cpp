@@ -32,9 +32,12 @@ const char *const MEMORY_LIMIT_KEY = "memoryLimit";
 
 } // namespace
 
-Game::Game(Log *log, Launcher *launcher, CredentialStore *credentials) : m_log(log)
+Game::Game(Log *log, Launcher *launcher, CredentialStore *credentials, QSettings *settings)
+    : m_log(log)
 {
-    m_settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    m_settings =
+        settings ? settings
+                 : new QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
     quint64 memoryLimit = LoadBudget::DEFAULT_LIMIT;
     LoadBudget::parseSize(m_settings->value(MEMORY_LIMIT_KEY).toString(), &memoryLimit);
     LoadBudget::instance().setDefaultLimit(memoryLimit);

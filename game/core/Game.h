@@ -38,9 +38,10 @@ public:
     static constexpr float PLAYER_VELOCITY_MOD = 2.0f;
 
     // The remembered password goes to credentials, which the game takes over; without one the
-    // desktop's secure store is used.
+    // desktop's secure store is used. The game takes over settings too; without them it opens
+    // the user's.
     explicit Game(Log *log = nullptr, Launcher *launcher = nullptr,
-                  CredentialStore *credentials = nullptr);
+                  CredentialStore *credentials = nullptr, QSettings *settings = nullptr);
     ~Game() override;
     Game(const Game &) = delete;
     Game &operator=(const Game &) = delete;

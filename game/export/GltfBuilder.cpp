@@ -4,6 +4,7 @@
 #include "core/wld/fragments/MaterialDefFragment.h"
 #include "core/wld/fragments/SpriteDefFragment.h"
 #include "core/wld/fragments/SpriteFragment.h"
+#include "game/export/ExportFile.h"
 #include "game/export/GltfFrame.h"
 #include "game/material/WLDMaterial.h"
 #include "game/material/WLDMaterialPalette.h"
@@ -14,17 +15,19 @@
 #include "render/MeshData.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
+#include <QCryptographicHash>
 #include <QImage>
-#include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include <sys/stat.h>
+#include <ostream>
+#include <streambuf>
+#include <thread>
 
 namespace {
 
@@ -32,8 +35,38 @@ const quint32 CUSTOM_RENDER_MODE = 0x80000000u;
 const quint32 COLOUR_KEY_MODE = 19;
 // The renderer drops texels whose alpha is 0 and keeps all others.
 const double MASK_CUTOFF = 0.5 / 255.0;
-// Fast compression: exports are read once by another program, which keeps its own copy.
-const int PNG_QUALITY = 90;
+// QImage's PNG quality q means zlib level (100 - q) * 9 / 91: 60 is level 3, within a fifth
+// of the best level's size at a third of its time.
+const int PNG_QUALITY = 60;
+
+// Images are encoded as PNG this many at a time, on up to this many threads: compressing
+// them is most of an export's work.
+const size_t ENCODE_BATCH = 64;
+const unsigned ENCODE_THREADS = 8;
+
+// The stream the glTF library writes to, on a file that notices every short write: the
+// library itself never checks its stream.
+class ExportStreamBuf : public std::streambuf
+{
+public:
+    explicit ExportStreamBuf(ExportFile &file) : m_file(file) {}
+
+protected:
+    std::streamsize xsputn(const char *data, std::streamsize size) override
+    {
+        return m_file.write(data, size) ? size : 0;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    ExportFile &m_file;
+};
 
 vec3 unitNormal(const vec3 &n)
 {
@@ -60,12 +93,15 @@ const WLDMaterial *slotMaterial(WLDMaterialSlot *slot, unsigned skin)
     return nullptr;
 }
 
-// Upright, with red, green, blue and alpha where QImage expects them.
+// With red, green, blue and alpha where QImage expects them, its first row the one the
+// renderer samples at t = 0, so that one set of texture coordinates serves every material of a
+// mesh: upright for DDS images, upside down for the others, which the renderer keeps bottom
+// row first.
 QImage displayImage(const QImage &image, Material::OriginType origin)
 {
     if (origin == Material::FromDDS)
         return image.convertToFormat(QImage::Format_ARGB32).rgbSwapped();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image.convertToFormat(QImage::Format_ARGB32).mirrored(false, true);
 }
 
 bool hasClearTexels(const QImage &image)
@@ -102,9 +138,17 @@ void GltfBuilder::addChild(int parent, int child)
     m_model.nodes[size_t(parent)].children.push_back(child);
 }
 
-void GltfBuilder::addRoot(int node)
+void GltfBuilder::addRoot(int node, int scene)
 {
-    m_model.scenes[0].nodes.push_back(node);
+    m_model.scenes[size_t(scene)].nodes.push_back(node);
+}
+
+int GltfBuilder::addScene(const std::string &name)
+{
+    tinygltf::Scene scene;
+    scene.name = name;
+    m_model.scenes.push_back(scene);
+    return int(m_model.scenes.size()) - 1;
 }
 
 int GltfBuilder::addView(const void *data, size_t bytes, int target)
@@ -123,118 +167,240 @@ int GltfBuilder::addView(const void *data, size_t bytes, int target)
     return int(m_model.bufferViews.size()) - 1;
 }
 
-int GltfBuilder::addAccessor(int view, int componentType, int type, size_t count, bool normalized)
+int GltfBuilder::addData(const void *data, size_t count, size_t elementSize, int target,
+                         int componentType, int type, bool normalized)
 {
+    // Data of one target and element size goes into one view, written out at the end: a view
+    // per accessor would make the file's text a fifth of a zone.
+    // Inverse bind matrices, the only data of their size, need a view of their own.
+    const size_t stride = target == TINYGLTF_TARGET_ARRAY_BUFFER ? elementSize : 0;
+    const std::pair<int, size_t> key(target, elementSize);
+    auto found = m_poolIndex.find(key);
+    if (found == m_poolIndex.end()) {
+        found = m_poolIndex.emplace(key, m_pools.size()).first;
+        m_pools.push_back(Pool{target, stride, {}});
+    }
+    Pool &pool = m_pools[found->second];
+    pool.data.resize((pool.data.size() + 3) & ~size_t(3));
+    const size_t offset = pool.data.size();
+    const auto *begin = static_cast<const unsigned char *>(data);
+    pool.data.insert(pool.data.end(), begin, begin + count * elementSize);
+
     tinygltf::Accessor accessor;
-    accessor.bufferView = view;
-    accessor.byteOffset = 0;
+    accessor.bufferView = -1;
+    accessor.byteOffset = offset;
     accessor.componentType = componentType;
     accessor.type = type;
     accessor.count = count;
     accessor.normalized = normalized;
     m_model.accessors.push_back(accessor);
-    return int(m_model.accessors.size()) - 1;
+    const int index = int(m_model.accessors.size()) - 1;
+    m_pooled.emplace_back(index, found->second);
+    return index;
+}
+
+void GltfBuilder::writePools()
+{
+    encodePendingImages();
+    std::vector<int> views;
+    for (Pool &pool : m_pools) {
+        const int view = addView(pool.data.data(), pool.data.size(), pool.target);
+        if (pool.stride)
+            m_model.bufferViews[size_t(view)].byteStride = pool.stride;
+        views.push_back(view);
+        std::vector<unsigned char>().swap(pool.data);
+    }
+    for (const std::pair<int, size_t> &entry : m_pooled)
+        m_model.accessors[size_t(entry.first)].bufferView = views[entry.second];
+    m_pools.clear();
+    m_poolIndex.clear();
+    m_pooled.clear();
 }
 
 int GltfBuilder::addPositions(const std::vector<vec3> &values)
 {
     const int index = addVec3(values);
-    std::vector<double> low(3, DBL_MAX), high(3, -DBL_MAX);
-    for (const vec3 &v : values) {
-        const float c[3] = {v.x, v.y, v.z};
-        for (int i = 0; i < 3; i++) {
-            low[size_t(i)] = std::min(low[size_t(i)], double(c[i]));
-            high[size_t(i)] = std::max(high[size_t(i)], double(c[i]));
-        }
-    }
-    m_model.accessors[size_t(index)].minValues = low;
-    m_model.accessors[size_t(index)].maxValues = high;
+    setBounds(index, values);
     return index;
+}
+
+void GltfBuilder::setBounds(int accessor, const std::vector<vec3> &values)
+{
+    vec3 low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const vec3 &v : values) {
+        low = vec3(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+        high = vec3(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+    }
+    m_model.accessors[size_t(accessor)].minValues = array(low);
+    m_model.accessors[size_t(accessor)].maxValues = array(high);
 }
 
 int GltfBuilder::addVec3(const std::vector<vec3> &values, bool vertexData)
 {
-    const int view = addView(values.data(), values.size() * sizeof(vec3),
-                             vertexData ? TINYGLTF_TARGET_ARRAY_BUFFER : 0);
-    return addAccessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, values.size());
+    return addData(values.data(), values.size(), sizeof(vec3),
+                   vertexData ? TINYGLTF_TARGET_ARRAY_BUFFER : 0, TINYGLTF_COMPONENT_TYPE_FLOAT,
+                   TINYGLTF_TYPE_VEC3);
 }
 
 int GltfBuilder::addVec2(const std::vector<vec2> &values)
 {
-    const int view =
-        addView(values.data(), values.size() * sizeof(vec2), TINYGLTF_TARGET_ARRAY_BUFFER);
-    return addAccessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, values.size());
+    return addData(values.data(), values.size(), sizeof(vec2), TINYGLTF_TARGET_ARRAY_BUFFER,
+                   TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2);
 }
 
 int GltfBuilder::addVec4(const std::vector<vec4> &values)
 {
-    const int view = addView(values.data(), values.size() * sizeof(vec4), 0);
-    return addAccessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, values.size());
+    return addData(values.data(), values.size(), sizeof(vec4), 0, TINYGLTF_COMPONENT_TYPE_FLOAT,
+                   TINYGLTF_TYPE_VEC4);
 }
 
 int GltfBuilder::addColors(const std::vector<uint32_t> &values)
 {
-    const int view =
-        addView(values.data(), values.size() * sizeof(uint32_t), TINYGLTF_TARGET_ARRAY_BUFFER);
-    return addAccessor(view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4,
-                       values.size(), true);
+    return addData(values.data(), values.size(), sizeof(uint32_t), TINYGLTF_TARGET_ARRAY_BUFFER,
+                   TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, true);
 }
 
-int GltfBuilder::addIndices(const std::vector<uint32_t> &values)
+std::vector<int> GltfBuilder::addIndices(const std::vector<std::vector<uint32_t>> &lists)
 {
-    const int view = addView(values.data(), values.size() * sizeof(uint32_t),
-                             TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    return addAccessor(view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                       values.size());
+    uint32_t highest = 0;
+    for (const std::vector<uint32_t> &list : lists) {
+        for (uint32_t index : list)
+            highest = std::max(highest, index);
+    }
+    // Two bytes an index where they suffice.
+    std::vector<int> accessors;
+    for (const std::vector<uint32_t> &list : lists) {
+        if (highest <= 0xFFFFu) {
+            const std::vector<uint16_t> narrow(list.begin(), list.end());
+            accessors.push_back(addData(narrow.data(), narrow.size(), sizeof(uint16_t),
+                                        TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER,
+                                        TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                                        TINYGLTF_TYPE_SCALAR));
+        } else {
+            accessors.push_back(addData(
+                list.data(), list.size(), sizeof(uint32_t), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER,
+                TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR));
+        }
+    }
+    return accessors;
 }
 
 int GltfBuilder::addMatrices(const std::vector<matrix4> &values)
 {
-    const int view = addView(values.data(), values.size() * sizeof(matrix4), 0);
-    return addAccessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, values.size());
+    return addData(values.data(), values.size(), sizeof(matrix4), 0, TINYGLTF_COMPONENT_TYPE_FLOAT,
+                   TINYGLTF_TYPE_MAT4);
 }
 
 int GltfBuilder::addTimes(const std::vector<float> &values)
 {
-    const int view = addView(values.data(), values.size() * sizeof(float), 0);
-    const int index =
-        addAccessor(view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, values.size());
+    const int index = addData(values.data(), values.size(), sizeof(float), 0,
+                              TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR);
     if (!values.empty()) {
-        m_model.accessors[size_t(index)].minValues = {double(values.front())};
-        m_model.accessors[size_t(index)].maxValues = {double(values.back())};
+        m_model.accessors[size_t(index)].minValues = {number(values.front())};
+        m_model.accessors[size_t(index)].maxValues = {number(values.back())};
     }
     return index;
 }
 
+double GltfBuilder::number(float value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    // The fewest digits that read back as the same float.
+    char text[32];
+    for (int digits = 6; digits < 9; digits++) {
+        std::snprintf(text, sizeof(text), "%.*g", digits, double(value));
+        if (std::strtof(text, nullptr) == value)
+            return std::strtod(text, nullptr);
+    }
+    std::snprintf(text, sizeof(text), "%.9g", double(value));
+    return std::strtod(text, nullptr);
+}
+
 std::vector<double> GltfBuilder::array(const vec3 &v)
 {
-    return {double(v.x), double(v.y), double(v.z)};
+    return {number(v.x), number(v.y), number(v.z)};
 }
 
 std::vector<double> GltfBuilder::array(const vec4 &v)
 {
-    return {double(v.x), double(v.y), double(v.z), double(v.w)};
+    return {number(v.x), number(v.y), number(v.z), number(v.w)};
 }
 
-int GltfBuilder::addTexture(const QImage &image)
+int GltfBuilder::addImage(const QImage &image, const std::string &name)
 {
+    if (image.isNull())
+        return -1;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const int size[2] = {image.width(), image.height()};
+    hash.addData(reinterpret_cast<const char *>(size), sizeof(size));
+    for (int y = 0; y < image.height(); y++)
+        hash.addData(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
+    const QByteArray key = hash.result();
+    auto found = m_images.constFind(key);
+    if (found != m_images.constEnd())
+        return found.value();
     // Converted and encoded in memory, on top of what the load holds.
     const quint64 bytes = quint64(image.width()) * quint64(image.height()) * 4;
     if (!LoadBudget::instance().claim(
             LoadBudget::ExportBuffers, bytes, bytes, QStringLiteral("export"),
             QStringLiteral("a texture of %1 x %2").arg(image.width()).arg(image.height())))
         return -1;
-    QByteArray png;
-    QBuffer device(&png);
-    device.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&device, "PNG", PNG_QUALITY))
-        return -1;
+
     tinygltf::Image gltfImage;
+    gltfImage.name = name;
     gltfImage.mimeType = "image/png";
-    gltfImage.bufferView = addView(png.constData(), size_t(png.size()), 0);
     gltfImage.width = image.width();
     gltfImage.height = image.height();
     m_model.images.push_back(gltfImage);
+    const int index = int(m_model.images.size()) - 1;
+    m_images.insert(key, index);
+    m_pendingImages.emplace_back(index, image);
+    if (m_pendingImages.size() >= ENCODE_BATCH)
+        encodePendingImages();
+    return index;
+}
+
+void GltfBuilder::encodePendingImages()
+{
+    std::vector<QByteArray> encoded(m_pendingImages.size());
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t i = next++; i < m_pendingImages.size(); i = next++) {
+            QBuffer device(&encoded[i]);
+            if (!device.open(QIODevice::WriteOnly) ||
+                !m_pendingImages[i].second.save(&device, "PNG", PNG_QUALITY))
+                encoded[i].clear();
+        }
+    };
+    const unsigned threads =
+        std::max(1u, std::min(ENCODE_THREADS, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads && t < m_pendingImages.size(); t++)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (size_t i = 0; i < m_pendingImages.size(); i++) {
+        if (encoded[i].isEmpty()) {
+            m_imageFailed = true;
+            continue;
+        }
+        m_model.images[size_t(m_pendingImages[i].first)].bufferView =
+            addView(encoded[i].constData(), size_t(encoded[i].size()), 0);
+    }
+    m_pendingImages.clear();
+}
+
+int GltfBuilder::addTexture(const QImage &image, const std::string &name)
+{
+    const int source = addImage(image, name);
+    if (source < 0)
+        return -1;
+    for (size_t t = 0; t < m_model.textures.size(); t++) {
+        if (m_model.textures[t].source == source)
+            return int(t);
+    }
     if (m_model.samplers.empty()) {
         tinygltf::Sampler sampler;
         sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
@@ -243,7 +409,7 @@ int GltfBuilder::addTexture(const QImage &image)
     }
     tinygltf::Texture texture;
     texture.sampler = 0;
-    texture.source = int(m_model.images.size()) - 1;
+    texture.source = source;
     m_model.textures.push_back(texture);
     return int(m_model.textures.size()) - 1;
 }
@@ -270,7 +436,7 @@ int GltfBuilder::addMaterial(const WLDMaterial *source)
     QImage first;
     if (!images.isEmpty()) {
         first = displayImage(images.first(), material->origin());
-        gltf.pbrMetallicRoughness.baseColorTexture.index = addTexture(first);
+        gltf.pbrMetallicRoughness.baseColorTexture.index = addTexture(first, gltf.name);
     }
     const quint32 mode = def->renderMode;
     const bool colourKey =
@@ -283,22 +449,42 @@ int GltfBuilder::addMaterial(const WLDMaterial *source)
     if (gltf.alphaMode == "MASK")
         gltf.alphaCutoff = MASK_CUTOFF;
 
+    // The other frames are images that no texture draws: a general tool keeps images and
+    // their order when it saves the file again, but may drop and renumber unused textures.
     if (images.size() > 1) {
         tinygltf::Value::Array frames;
-        frames.push_back(tinygltf::Value(gltf.pbrMetallicRoughness.baseColorTexture.index));
+        const int base = gltf.pbrMetallicRoughness.baseColorTexture.index;
+        frames.push_back(tinygltf::Value(base >= 0 ? m_model.textures[size_t(base)].source : -1));
         for (int i = 1; i < images.size(); i++)
             frames.push_back(
-                tinygltf::Value(addTexture(displayImage(images[i], material->origin()))));
+                tinygltf::Value(addImage(displayImage(images[i], material->origin()),
+                                         gltf.name + " frame " + std::to_string(i + 1))));
         tinygltf::Value::Object extras;
-        extras["frameTextures"] = tinygltf::Value(frames);
+        extras["frameImages"] = tinygltf::Value(frames);
         // One frame lasts 50 / duration seconds, as the renderer plays it.
         if (material->duration() != 0)
             extras["frameSeconds"] = tinygltf::Value(50.0 / material->duration());
         gltf.extras = tinygltf::Value(extras);
     }
+    // World materials of other names that draw alike are one glTF material.
+    QString key = QStringLiteral("%1 %2 %3")
+                      .arg(gltf.pbrMetallicRoughness.baseColorTexture.index)
+                      .arg(QString::fromStdString(gltf.alphaMode))
+                      .arg(material->duration());
+    if (gltf.extras.IsObject()) {
+        for (const tinygltf::Value &frame :
+             gltf.extras.Get("frameImages").Get<tinygltf::Value::Array>())
+            key += QLatin1Char(' ') + QString::number(frame.GetNumberAsInt());
+    }
+    auto same = m_materialKeys.constFind(key);
+    if (same != m_materialKeys.constEnd()) {
+        m_materials.insert(material, same.value());
+        return same.value();
+    }
     m_model.materials.push_back(gltf);
     const int index = int(m_model.materials.size()) - 1;
     m_materials.insert(material, index);
+    m_materialKeys.insert(key, index);
     return index;
 }
 
@@ -323,10 +509,8 @@ bool GltfBuilder::appendPrimitives(tinygltf::Mesh &mesh, WLDMesh *source,
     {
         const MaterialGroup *group;
         int material;
-        bool bottomRowFirst;
     };
     std::vector<Group> groups;
-    bool needsTop = false, needsBottom = false;
     for (unsigned g = 0; g < data->groupCount; g++) {
         const MaterialGroup &group = data->matGroups[g];
         if (group.count < 3 || group.material >= unsigned(paletteSlots.size()))
@@ -335,15 +519,13 @@ bool GltfBuilder::appendPrimitives(tinygltf::Mesh &mesh, WLDMesh *source,
         const int index = addMaterial(material);
         if (index < 0)
             continue;
-        const bool bottom = material->material()->origin() == Material::FromBitmap;
-        (bottom ? needsBottom : needsTop) = true;
-        groups.push_back({&group, index, bottom});
+        groups.push_back({&group, index});
     }
     if (groups.empty() || count == 0)
         return false;
 
     std::vector<vec3> positions(count), normals(count);
-    std::vector<vec2> top, bottom;
+    std::vector<vec2> texCoords(count);
     std::vector<uint16_t> joints;
     if (pose)
         joints.resize(size_t(count) * 4, 0);
@@ -363,52 +545,49 @@ bool GltfBuilder::appendPrimitives(tinygltf::Mesh &mesh, WLDMesh *source,
         positions[i] = GltfFrame::position(position);
         normals[i] = unitNormal(GltfFrame::position(normal));
     }
-    if (needsTop) {
-        top.resize(count);
-        for (uint32_t i = 0; i < count; i++) {
-            const vec3 &uv = buffer.vertices[int(first + i)].texCoords;
-            top[i] = vec2(uv.x, GltfFrame::texCoordV(uv.y, false));
-        }
-    }
-    if (needsBottom) {
-        bottom.resize(count);
-        for (uint32_t i = 0; i < count; i++) {
-            const vec3 &uv = buffer.vertices[int(first + i)].texCoords;
-            bottom[i] = vec2(uv.x, GltfFrame::texCoordV(uv.y, true));
-        }
+    for (uint32_t i = 0; i < count; i++) {
+        const vec3 &uv = buffer.vertices[int(first + i)].texCoords;
+        texCoords[i] = vec2(uv.x, uv.y);
     }
 
     const int positionAccessor = addPositions(positions);
     const int normalAccessor = addVec3(normals);
-    const int topAccessor = needsTop ? addVec2(top) : -1;
-    const int bottomAccessor = needsBottom ? addVec2(bottom) : -1;
+    const int texCoordAccessor = addVec2(texCoords);
     int jointAccessor = -1, weightAccessor = -1;
     if (pose) {
-        const int view =
-            addView(joints.data(), joints.size() * sizeof(uint16_t), TINYGLTF_TARGET_ARRAY_BUFFER);
         jointAccessor =
-            addAccessor(view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4, count);
+            addData(joints.data(), count, 4 * sizeof(uint16_t), TINYGLTF_TARGET_ARRAY_BUFFER,
+                    TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4);
         // Every vertex follows its one bone.
         std::vector<vec4> weights(count, vec4(1.0f, 0.0f, 0.0f, 0.0f));
-        const int weightView =
-            addView(weights.data(), weights.size() * sizeof(vec4), TINYGLTF_TARGET_ARRAY_BUFFER);
-        weightAccessor =
-            addAccessor(weightView, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, count);
+        weightAccessor = addData(weights.data(), count, sizeof(vec4), TINYGLTF_TARGET_ARRAY_BUFFER,
+                                 TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4);
     }
 
     const uint32_t indexBase = data->indexSegment.offset;
+    std::vector<std::vector<uint32_t>> lists;
     for (const Group &entry : groups) {
         std::vector<uint32_t> indices;
         indices.reserve(entry.group->count);
-        for (unsigned k = 0; k < entry.group->count; k++)
-            indices.push_back(buffer.indices[int(indexBase + entry.group->offset + k)] - first);
+        // The world's front faces wind clockwise, glTF's counter-clockwise.
+        for (unsigned k = 0; k + 2 < entry.group->count; k += 3) {
+            const int at = int(indexBase + entry.group->offset + k);
+            indices.push_back(buffer.indices[at] - first);
+            indices.push_back(buffer.indices[at + 2] - first);
+            indices.push_back(buffer.indices[at + 1] - first);
+        }
+        lists.push_back(std::move(indices));
+    }
+    const std::vector<int> indexAccessors = addIndices(lists);
+    for (size_t g = 0; g < groups.size(); g++) {
+        const Group &entry = groups[g];
         tinygltf::Primitive primitive;
         primitive.mode = TINYGLTF_MODE_TRIANGLES;
         primitive.material = entry.material;
-        primitive.indices = addIndices(indices);
+        primitive.indices = indexAccessors[g];
         primitive.attributes["POSITION"] = positionAccessor;
         primitive.attributes["NORMAL"] = normalAccessor;
-        primitive.attributes["TEXCOORD_0"] = entry.bottomRowFirst ? bottomAccessor : topAccessor;
+        primitive.attributes["TEXCOORD_0"] = texCoordAccessor;
         if (pose) {
             primitive.attributes["JOINTS_0"] = jointAccessor;
             primitive.attributes["WEIGHTS_0"] = weightAccessor;
@@ -428,34 +607,26 @@ int GltfBuilder::addMesh(tinygltf::Mesh mesh)
 
 bool GltfBuilder::writeGlb(const QString &path, QString &error, qint64 *bytes)
 {
-    const QFileInfo target(path);
-    // Written beside the target and then moved over it, so that a failed export leaves no
-    // half-written file.
-    QTemporaryFile temporary(target.absolutePath() + QLatin1String("/.") + target.fileName() +
-                             QLatin1String(".XXXXXX"));
-    if (!temporary.open()) {
-        error = QStringLiteral("cannot write '%1': %2").arg(path, temporary.errorString());
+    writePools();
+    if (m_imageFailed) {
+        error = QStringLiteral("cannot write '%1': an image could not be encoded as PNG").arg(path);
         return false;
     }
-    temporary.close();
+    ExportFile file(path);
+    if (!file.open()) {
+        error = file.error();
+        return false;
+    }
+    ExportStreamBuf buffer(file);
+    std::ostream stream(&buffer);
     tinygltf::TinyGLTF writer;
-    if (!writer.WriteGltfSceneToFile(&m_model,
-                                     QFile::encodeName(temporary.fileName()).toStdString(), true,
-                                     true, false, true)) {
-        error = QStringLiteral("cannot write '%1'").arg(path);
+    if (!writer.WriteGltfSceneToStream(&m_model, stream, false, true) || !stream.good())
+        file.fail(QStringLiteral("the glTF writer failed"));
+    const qint64 size = file.device()->pos();
+    if (!file.commit()) {
+        error = file.error();
         return false;
     }
-    const qint64 size = QFileInfo(temporary.fileName()).size();
-    QFile::remove(path);
-    if (!QFile::rename(temporary.fileName(), path)) {
-        error = QStringLiteral("cannot write '%1'").arg(path);
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    // A temporary file is private to its owner; the export gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
     if (bytes)
         *bytes = size;
     return true;

@@ -6,11 +6,14 @@
 #include "core/math/Vectors.h"
 #include "game/export/TinyGltf.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 class Material;
@@ -29,8 +32,10 @@ public:
 
     int addNode(const tinygltf::Node &node);
     void addChild(int parent, int child);
-    // The nodes of the one scene.
-    void addRoot(int node);
+    // A root node of a scene, the first scene by default.
+    void addRoot(int node, int scene = 0);
+    // Another scene; the builder starts with one, the default.
+    int addScene(const std::string &name);
 
     // Appends a primitive per material group of the mesh that has a material, drawn with the
     // palette's material of that skin (0 for meshes without skins). False when none has.
@@ -50,7 +55,8 @@ public:
     int addVec4(const std::vector<vec4> &values);
     // Four bytes per vertex, red first, as the renderer reads them.
     int addColors(const std::vector<uint32_t> &values);
-    int addIndices(const std::vector<uint32_t> &values);
+    // One accessor per list, all in one view, of two-byte indices where they suffice.
+    std::vector<int> addIndices(const std::vector<std::vector<uint32_t>> &lists);
     int addMatrices(const std::vector<matrix4> &values);
     // Key frame times, with their bounds.
     int addTimes(const std::vector<float> &values);
@@ -58,6 +64,8 @@ public:
     // The glTF material of a world material, made once; -1 without one.
     int addMaterial(const WLDMaterial *material);
 
+    // The float as the shortest decimal that reads back as it, so that the text stays short.
+    static double number(float value);
     static std::vector<double> array(const vec3 &v);
     static std::vector<double> array(const vec4 &v);
 
@@ -65,12 +73,39 @@ public:
     bool writeGlb(const QString &path, QString &error, qint64 *bytes = nullptr);
 
 private:
+    // A view of its own, at once: images.
     int addView(const void *data, size_t bytes, int target);
-    int addAccessor(int view, int componentType, int type, size_t count, bool normalized = false);
-    int addTexture(const QImage &image);
+    // An accessor over count elements of data, in the one view of its target and element size.
+    int addData(const void *data, size_t count, size_t elementSize, int target, int componentType,
+                int type, bool normalized = false);
+    // Appends the pooled data to the buffer, a view per pool, and points the accessors there.
+    void writePools();
+    // The image's index, written once for equal pixels, named after its first user.
+    int addImage(const QImage &image, const std::string &name);
+    // Encodes the images waiting for their PNG and gives them their views.
+    void encodePendingImages();
+    // A texture drawing the image with the one sampler.
+    int addTexture(const QImage &image, const std::string &name);
+    void setBounds(int accessor, const std::vector<vec3> &values);
 
+    struct Pool
+    {
+        int target;
+        size_t stride;
+        std::vector<unsigned char> data;
+    };
+    std::vector<Pool> m_pools;
+    std::map<std::pair<int, size_t>, size_t> m_poolIndex;
+    // Accessor and the pool its data is in.
+    std::vector<std::pair<int, size_t>> m_pooled;
     tinygltf::Model m_model;
     QHash<const Material *, int> m_materials;
+    // Materials by what they draw: texture, frames, alpha mode.
+    QHash<QString, int> m_materialKeys;
+    // Images by the hash of their pixels.
+    QHash<QByteArray, int> m_images;
+    std::vector<std::pair<int, QImage>> m_pendingImages;
+    bool m_imageFailed = false;
 };
 
 #endif

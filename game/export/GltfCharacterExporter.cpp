@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMatrix4x4>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -196,11 +197,25 @@ bool GltfCharacterExporter::exportModel(const QString &archivePath, const QStrin
 
     const std::vector<BoneTransform> *binding = skinIndex >= 0 ? &pose : nullptr;
     WLDMaterialPalette *palette = character->mainMesh()->palette();
-    for (WLDModelSkin *entry : skins) {
+    // Each skin is a scene of its own over the one skeleton, so that a reader shows one skin
+    // at a time; a skinned mesh's node takes no transform, so it stands beside the model's.
+    float lowest = 0.0f;
+    bool hasVertices = false;
+    for (size_t k = 0; k < skins.size(); k++) {
+        WLDModelSkin *entry = skins[k];
         tinygltf::Mesh mesh;
         mesh.name = QStringLiteral("%1 skin %2").arg(code).arg(entry->id()).toStdString();
         for (WLDMesh *part : entry->parts())
             builder.appendPrimitives(mesh, part, palette, entry->id(), binding);
+        for (const tinygltf::Primitive &primitive : mesh.primitives) {
+            const tinygltf::Accessor &positions =
+                builder.model().accessors[size_t(primitive.attributes.at("POSITION"))];
+            if (positions.minValues.size() == 3 && positions.count > 0) {
+                lowest = hasVertices ? std::min(lowest, float(positions.minValues[1]))
+                                     : float(positions.minValues[1]);
+                hasVertices = true;
+            }
+        }
         tinygltf::Node node;
         node.name = mesh.name;
         node.mesh = builder.addMesh(mesh);
@@ -209,11 +224,18 @@ bool GltfCharacterExporter::exportModel(const QString &archivePath, const QStrin
         tinygltf::Value::Object extras;
         extras["skin"] = tinygltf::Value(int(entry->id()));
         node.extras = tinygltf::Value(extras);
-        builder.addChild(root, builder.addNode(node));
+        const int scene = k == 0 ? 0 : builder.addScene(mesh.name);
+        if (k > 0)
+            builder.addRoot(root, scene);
+        builder.model().scenes[size_t(scene)].name = mesh.name;
+        builder.addRoot(builder.addNode(node), scene);
         m_summary.skins++;
         if (!step())
             return fail(cancelled);
     }
+    // The feet of the rest pose stand on the ground.
+    if (hasVertices && lowest != 0.0f)
+        builder.model().nodes[size_t(root)].translation = {0.0, GltfBuilder::number(-lowest), 0.0};
 
     // Key frame times depend only on the count, so tracks of one length share them. A track
     // loops: its first frame closes it once more.

@@ -7,9 +7,11 @@
 #include <QStringList>
 
 // Writes one model of an archive as a binary glTF file. A character model gets its skeleton as
-// a skin (a joint node per skeleton node, with inverse bind matrices), one mesh per skin of
-// the model, every animation of its skeleton as an animation named by its code, and a node
-// per attachment point. A static object model, such as a held item, gets its mesh alone.
+// a skin (a joint node per skeleton node, with inverse bind matrices) under the model's node,
+// which lifts the rest pose's feet onto y = 0, one scene per skin of the model (the first skin
+// the default scene) with that skin's mesh, every animation of its skeleton as an animation
+// named by its code, and a node per attachment point. A static object model, such as a held
+// item, gets its mesh alone, its origin kept as the grip.
 // The archive is read by the game's own pack loaders, into main memory only.
 class GltfCharacterExporter
 {

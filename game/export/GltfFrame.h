@@ -22,9 +22,6 @@ public:
     static BoneTransform transform(const BoneTransform &t);
     // The matrix of a converted transform, column-major as glTF stores it.
     static matrix4 matrix(const BoneTransform &t);
-    // Texture v for glTF, whose images start at the top row; the renderer's textures start at
-    // the top for DDS images and at the bottom for the others.
-    static float texCoordV(float v, bool bottomRowFirst) { return bottomRowFirst ? 1.0f - v : v; }
 };
 
 #endif

@@ -2,21 +2,26 @@
 
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
+#include "game/export/ExportZoneHost.h"
 #include "game/export/GltfBuilder.h"
 #include "game/export/GltfFrame.h"
 #include "game/model/WLDMesh.h"
 #include "game/objects/ObjectActor.h"
 #include "game/objects/ZoneObjects.h"
+#include "game/sky/SkyDef.h"
+#include "game/sky/ZoneSky.h"
 #include "game/zone/LightActor.h"
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
 
+#include <QByteArray>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -46,7 +51,37 @@ double unitRange(float value)
     return std::min(1.0, std::max(0.0, double(value)));
 }
 
+// The meshes of one object model: its primitives, made once, and the meshes that use them,
+// made when an object needs them.
+struct ModelMeshes
+{
+    tinygltf::Mesh primitives;
+    int plain = -1;
+    QHash<QByteArray, int> byColours;
+    // Objects drawn as instances of the plain mesh.
+    std::vector<ObjectActor *> instances;
+};
+
+QString modelName(WLDMesh *model)
+{
+    QString name = model->def()->name();
+    return name.remove(QLatin1String("_DMSPRITEDEF"));
+}
+
 } // namespace
+
+const char *const GltfZoneExporter::LIGHT_RULE =
+    "A light of colour (r, g, b) and radius R becomes a point light of colour\n"
+    "(r, g, b) / m, m = max(r, g, b), range R and intensity pi * m * (R / 2)^2\n"
+    "candela: in glTF's inverse-square falloff a surface facing it at half its\n"
+    "radius gets pi lux, which shows a white surface at full brightness.\n";
+
+double GltfZoneExporter::lightIntensity(const vec3 &colour, float radius)
+{
+    const double m = std::max({0.0, double(colour.x), double(colour.y), double(colour.z)});
+    const double half = std::isfinite(radius) ? std::max(0.0, double(radius)) / 2.0 : 0.0;
+    return M_PI * m * half * half;
+}
 
 bool GltfZoneExporter::fail(const QString &error)
 {
@@ -57,14 +92,24 @@ bool GltfZoneExporter::fail(const QString &error)
 bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneName,
                                   const QString &path, const ExportProgress &progress)
 {
+    return exportZone(assetDir, zoneName, path, Options(), progress);
+}
+
+bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneName,
+                                  const QString &path, const Options &options,
+                                  const ExportProgress &progress)
+{
     m_error.clear();
     m_summary = Summary();
     if (!QFileInfo(assetDir).isDir())
         return fail(QStringLiteral("no such directory '%1'").arg(assetDir));
 
     // A game of its own, so that exporting from a viewer leaves the viewer's zone alone.
-    Game game(nullptr, nullptr, new MemoryCredentialStore());
-    Zone *zone = game.zone();
+    ExportZoneHost host;
+    Game *game = host.game();
+    if (!game)
+        return fail(QStringLiteral("cannot make a temporary folder for the export"));
+    Zone *zone = game->zone();
     if (!zone->load(assetDir, zoneName))
         return fail(QStringLiteral("cannot load the zone '%1' from '%2'").arg(zoneName, assetDir));
 
@@ -115,38 +160,56 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     objectsNode.name = "objects";
     const int objectsIndex = builder.addNode(objectsNode);
     builder.addChild(root, objectsIndex);
-    // One mesh per model; an object with baked colours gets a mesh of its own that reuses the
-    // model's accessors and adds its colours, since glTF keeps vertex colours in the mesh.
-    QHash<WLDMesh *, int> modelMeshes;
+    // glTF keeps vertex colours in the mesh: objects without baked colours share their
+    // model's mesh, and objects of one model with equal colours share one mesh over the
+    // model's accessors and their colours.
+    std::map<WLDMesh *, ModelMeshes> models;
+    std::vector<WLDMesh *> modelOrder;
     for (ObjectActor *object : objects) {
         WLDMesh *model = object->mesh();
-        auto found = modelMeshes.constFind(model);
-        int meshIndex = -1;
-        if (found != modelMeshes.constEnd()) {
-            meshIndex = found.value();
-        } else {
-            tinygltf::Mesh mesh;
-            QString name = model->def()->name();
-            mesh.name = name.remove(QLatin1String("_DMSPRITEDEF")).toStdString();
-            builder.appendPrimitives(mesh, model, model->palette(), 0);
-            meshIndex = builder.addMesh(mesh);
-            modelMeshes.insert(model, meshIndex);
-            m_summary.models++;
+        auto found = models.find(model);
+        if (found == models.end()) {
+            found = models.emplace(model, ModelMeshes()).first;
+            found->second.primitives.name = modelName(model).toStdString();
+            if (builder.appendPrimitives(found->second.primitives, model, model->palette(), 0))
+                m_summary.models++;
+            modelOrder.push_back(model);
         }
-        if (meshIndex >= 0 && !object->colors().isEmpty()) {
-            tinygltf::Mesh lit = builder.model().meshes[size_t(meshIndex)];
+        ModelMeshes &meshes = found->second;
+        const bool drawn = !meshes.primitives.primitives.empty();
+        int meshIndex = -1;
+        if (drawn && object->colors().isEmpty()) {
+            if (options.instancing) {
+                meshes.instances.push_back(object);
+                m_summary.objects++;
+                if (!step())
+                    return fail(cancelled);
+                continue;
+            }
+            if (meshes.plain < 0)
+                meshes.plain = builder.addMesh(meshes.primitives);
+            meshIndex = meshes.plain;
+        } else if (drawn) {
             const int vertexCount = model->def()->vertices.size();
             std::vector<uint32_t> colors(size_t(vertexCount), DEFAULT_VERTEX_COLOR);
             const QVector<uint32_t> &baked = object->colors();
             std::copy_n(baked.constBegin(), std::min(vertexCount, baked.size()), colors.begin());
-            const int colorAccessor = builder.addColors(colors);
-            for (tinygltf::Primitive &primitive : lit.primitives)
-                primitive.attributes["COLOR_0"] = colorAccessor;
-            meshIndex = builder.addMesh(lit);
+            const QByteArray key(reinterpret_cast<const char *>(colors.data()),
+                                 int(colors.size() * sizeof(uint32_t)));
+            auto same = meshes.byColours.constFind(key);
+            if (same != meshes.byColours.constEnd()) {
+                meshIndex = same.value();
+            } else {
+                tinygltf::Mesh lit = meshes.primitives;
+                const int colorAccessor = builder.addColors(colors);
+                for (tinygltf::Primitive &primitive : lit.primitives)
+                    primitive.attributes["COLOR_0"] = colorAccessor;
+                meshIndex = builder.addMesh(lit);
+                meshes.byColours.insert(key, meshIndex);
+            }
         }
         tinygltf::Node node;
-        QString name = model->def()->name();
-        node.name = name.remove(QLatin1String("_DMSPRITEDEF")).toStdString();
+        node.name = meshes.primitives.name;
         node.mesh = meshIndex;
         node.translation = GltfBuilder::array(GltfFrame::position(object->location()));
         node.rotation = GltfBuilder::array(GltfFrame::rotation(object->rotation()));
@@ -156,6 +219,33 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
         if (!step())
             return fail(cancelled);
     }
+    bool instanced = false;
+    for (WLDMesh *model : modelOrder) {
+        ModelMeshes &meshes = models[model];
+        if (meshes.instances.empty())
+            continue;
+        std::vector<vec3> translations, scales;
+        std::vector<vec4> rotations;
+        for (ObjectActor *object : meshes.instances) {
+            translations.push_back(GltfFrame::position(object->location()));
+            rotations.push_back(GltfFrame::rotation(object->rotation()));
+            scales.push_back(GltfFrame::scale(object->scale()));
+        }
+        tinygltf::Node node;
+        node.name = meshes.primitives.name + " (instances)";
+        node.mesh = builder.addMesh(meshes.primitives);
+        tinygltf::Value::Object attributes;
+        attributes["TRANSLATION"] = tinygltf::Value(builder.addVec3(translations, false));
+        attributes["ROTATION"] = tinygltf::Value(builder.addVec4(rotations));
+        attributes["SCALE"] = tinygltf::Value(builder.addVec3(scales, false));
+        tinygltf::Value::Object extension;
+        extension["attributes"] = tinygltf::Value(attributes);
+        node.extensions["EXT_mesh_gpu_instancing"] = tinygltf::Value(extension);
+        builder.addChild(objectsIndex, builder.addNode(node));
+        instanced = true;
+    }
+    if (instanced)
+        builder.model().extensionsUsed.push_back("EXT_mesh_gpu_instancing");
 
     tinygltf::Node lightsNode;
     lightsNode.name = "lights";
@@ -163,13 +253,19 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     builder.addChild(root, lightsIndex);
     for (LightActor *light : zone->lights()) {
         const LightParams &params = light->params();
+        const vec3 colour(float(unitRange(params.color.x)), float(unitRange(params.color.y)),
+                          float(unitRange(params.color.z)));
+        const double brightest = std::max({double(colour.x), double(colour.y), double(colour.z)});
         tinygltf::Light gltfLight;
         gltfLight.name = QStringLiteral("light %1").arg(light->lightID()).toStdString();
         gltfLight.type = "point";
-        gltfLight.color = {unitRange(params.color.x), unitRange(params.color.y),
-                           unitRange(params.color.z)};
-        gltfLight.intensity = 1.0;
-        gltfLight.range = std::max(0.0, double(params.bounds.radius));
+        if (brightest > 0.0)
+            gltfLight.color = {colour.x / brightest, colour.y / brightest, colour.z / brightest};
+        else
+            gltfLight.color = {0.0, 0.0, 0.0};
+        gltfLight.intensity = lightIntensity(colour, params.bounds.radius);
+        gltfLight.range =
+            std::isfinite(params.bounds.radius) ? std::max(0.0, double(params.bounds.radius)) : 0.0;
         builder.model().lights.push_back(gltfLight);
         tinygltf::Node node;
         node.name = gltfLight.name;
@@ -183,8 +279,45 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     if (!builder.model().lights.empty())
         builder.model().extensionsUsed.push_back("KHR_lights_punctual");
 
+    if (options.sky && !addSky(builder, root, game, assetDir))
+        return false;
+
     if (!builder.writeGlb(path, m_error, &m_summary.bytes))
         return false;
     step();
+    return true;
+}
+
+bool GltfZoneExporter::addSky(GltfBuilder &builder, int root, Game *game, const QString &assetDir)
+{
+    if (!game->loadSky(assetDir))
+        return fail(QStringLiteral("cannot read the sky archive '%1/sky.s3d'").arg(assetDir));
+    const unsigned number = game->zone()->info().skyType;
+    const QVector<SkyDef> &skies = game->sky()->skies();
+    if (number == 0 || number > unsigned(skies.size()))
+        return fail(QStringLiteral("the sky archive has no sky %1 for this zone").arg(number));
+    const SkyDef &sky = skies[int(number - 1)];
+    // The renderer draws the sky around the eye: a reader puts this node at its camera.
+    tinygltf::Node skyNode;
+    skyNode.name = "sky";
+    tinygltf::Value::Object extras;
+    extras["sky"] = tinygltf::Value(int(number));
+    skyNode.extras = tinygltf::Value(extras);
+    const int skyIndex = builder.addNode(skyNode);
+    builder.addChild(root, skyIndex);
+    int layer = 1;
+    for (WLDMesh *mesh : {sky.layer1, sky.layer2}) {
+        if (mesh) {
+            tinygltf::Mesh layerMesh;
+            layerMesh.name = QStringLiteral("sky layer %1").arg(layer).toStdString();
+            builder.appendPrimitives(layerMesh, mesh, mesh->palette(), 0);
+            tinygltf::Node node;
+            node.name = layerMesh.name;
+            node.mesh = builder.addMesh(layerMesh);
+            builder.addChild(skyIndex, builder.addNode(node));
+            m_summary.skyLayers++;
+        }
+        layer++;
+    }
     return true;
 }

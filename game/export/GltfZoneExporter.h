@@ -1,14 +1,19 @@
 #ifndef TARVANE_GAME_EXPORT_GLTFZONEEXPORTER_H
 #define TARVANE_GAME_EXPORT_GLTFZONEEXPORTER_H
 
+#include "core/math/Vectors.h"
 #include "game/export/ExportProgress.h"
 
 #include <QString>
 
+class Game;
+class GltfBuilder;
+
 // Writes a zone as one binary glTF file: a node per terrain region with its mesh, a node per
-// placed object sharing one mesh per object model, the lights as point lights and the
-// regions of special types named, with their type in the node's extras. The zone is loaded
-// from the asset directory by the game's own loaders, into main memory only.
+// placed object sharing one mesh per object model (or, with instancing, one node per model
+// for the objects without colours of their own), the lights as point lights, the regions of
+// special types named, with their type in the node's extras, and on request the sky. The zone
+// is loaded from the asset directory alone by the game's own loaders, into main memory only.
 class GltfZoneExporter
 {
 public:
@@ -19,11 +24,27 @@ public:
         int models = 0;
         int objects = 0;
         int lights = 0;
+        int skyLayers = 0;
         qint64 bytes = 0;
     };
 
+    struct Options
+    {
+        // EXT_mesh_gpu_instancing for the objects that need no colours of their own.
+        bool instancing = false;
+        // The zone's sky layers under a node "sky".
+        bool sky = false;
+    };
+
+    // How a light's colour and radius become glTF's, as the command's help states it.
+    static const char *const LIGHT_RULE;
+    // Candela, so that a light lights about as far as its radius.
+    static double lightIntensity(const vec3 &colour, float radius);
+
     bool exportZone(const QString &assetDir, const QString &zoneName, const QString &path,
                     const ExportProgress &progress = ExportProgress());
+    bool exportZone(const QString &assetDir, const QString &zoneName, const QString &path,
+                    const Options &options, const ExportProgress &progress = ExportProgress());
 
     // The one line that says why the last export failed.
     QString error() const { return m_error; }
@@ -31,6 +52,7 @@ public:
 
 private:
     bool fail(const QString &error);
+    bool addSky(GltfBuilder &builder, int root, Game *game, const QString &assetDir);
 
     QString m_error;
     Summary m_summary;

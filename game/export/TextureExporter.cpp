@@ -2,11 +2,12 @@
 
 #include "core/pfs/PFSArchive.h"
 #include "core/pfs/SafeFileName.h"
+#include "game/export/ExportFile.h"
 #include "render/TextureFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <memory>
@@ -84,11 +85,16 @@ bool TextureExporter::exportTextures(const QString &archivePath, const QString &
                 m_problems << QStringLiteral("cannot decode '%1'").arg(name);
             } else {
                 const QString file = out.filePath(target);
-                QSaveFile save(file);
-                if (!QFileInfo(file).dir().mkpath(QStringLiteral(".")) ||
-                    !save.open(QIODevice::WriteOnly) || !image.save(&save, "PNG") ||
-                    !save.commit()) {
-                    m_problems << QStringLiteral("cannot write '%1'").arg(file);
+                QByteArray png;
+                QBuffer encoded(&png);
+                QString error;
+                if (!QFileInfo(file).dir().mkpath(QStringLiteral("."))) {
+                    m_problems << QStringLiteral("cannot make the directory '%1'")
+                                      .arg(QFileInfo(file).absolutePath());
+                } else if (!encoded.open(QIODevice::WriteOnly) || !image.save(&encoded, "PNG")) {
+                    m_problems << QStringLiteral("cannot encode '%1' as PNG").arg(name);
+                } else if (!ExportFile::write(file, png, error)) {
+                    m_problems << error;
                 } else {
                     taken.insert(target.toLower());
                     m_written << target;

@@ -3,9 +3,29 @@
 #include "core/pfs/PFSArchive.h"
 #include "core/pfs/SafeFileName.h"
 
+#include "game/export/ExportFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The first existing symbolic link among the folders below dir that lead to path, or path
+// itself: a file written there would land wherever the link points.
+QString symbolicLinkOnTheWay(const QString &dir, const QString &path)
+{
+    const QString base = QDir(dir).absolutePath();
+    const QString relative = QDir(base).relativeFilePath(path);
+    QString at = base;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        if (QFileInfo(at).isSymLink())
+            return at;
+    }
+    return QString();
+}
+
+} // namespace
 
 bool ArchiveExtractor::extractAll(const QString &dir)
 {
@@ -26,11 +46,20 @@ bool ArchiveExtractor::extractAll(const QString &dir)
             m_problems.append(QStringLiteral("'%1' is listed but has no contents").arg(name));
             continue;
         }
-        const QByteArray data = m_archive->unpackFile(name);
-        QFile file(path);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-            file.write(data) != data.size()) {
-            m_problems.append(QStringLiteral("cannot write '%1'").arg(path));
+        const QString link = symbolicLinkOnTheWay(dir, path);
+        if (!link.isEmpty()) {
+            m_problems.append(QStringLiteral("refused '%1': the symbolic link '%2' is in the way")
+                                  .arg(name, link));
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            m_problems.append(QStringLiteral("cannot create the folder '%1'")
+                                  .arg(QFileInfo(path).absolutePath()));
+            continue;
+        }
+        QString error;
+        if (!ExportFile::write(path, m_archive->unpackFile(name), error)) {
+            m_problems.append(error);
             continue;
         }
         m_written++;

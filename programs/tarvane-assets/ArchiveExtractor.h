@@ -6,8 +6,9 @@
 
 class PFSArchive;
 
-// Writes every file of an archive below a folder. A name that would land outside it is
-// refused and the others still go on.
+// Writes every file of an archive below a folder, each through a temporary file that replaces
+// the old one only when complete. A name that would land outside it, or go through a symbolic
+// link that is already there, is refused and the others still go on.
 class ArchiveExtractor
 {
 public:

@@ -6,6 +6,7 @@
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragment.h"
 #include "core/wld/WLDFragmentTable.h"
+#include "game/export/ExportFile.h"
 #include "programs/tarvane-assets/ArchiveExtractor.h"
 #include "programs/tarvane-assets/ExportCommands.h"
 #include "programs/tarvane-assets/FragmentSummary.h"
@@ -262,11 +263,9 @@ int AssetTool::extract(const QStringList &operands, const QString &outputPath)
         }
         return RESULT_OK;
     }
-    QFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
-        !file.flush()) {
-        return fail(
-            withDetail(QStringLiteral("cannot write ") + quoted(outputPath), file.errorString()));
+    QString error;
+    if (!ExportFile::write(outputPath, data, error)) {
+        return fail(error);
     }
     return RESULT_OK;
 }

@@ -1,6 +1,8 @@
 #ifndef TARVANE_PROGRAMS_TARVANE_ASSETS_EXPORTCOMMANDS_H
 #define TARVANE_PROGRAMS_TARVANE_ASSETS_EXPORTCOMMANDS_H
 
+#include "game/export/GltfZoneExporter.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +22,8 @@ public:
     int run(const QStringList &arguments);
 
 private:
-    int exportZone(const QStringList &operands, const QString &outputPath);
+    int exportZone(const QStringList &operands, const QString &outputPath,
+                   const GltfZoneExporter::Options &options);
     int exportCharacter(const QStringList &operands, const QString &outputPath, int skin);
     int exportTextures(const QStringList &operands);
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -179,6 +180,58 @@ TEST_F(CharacterExportTest, SkinOptionPicksOneSkin)
     EXPECT_FALSE(exporter.exportModel(archive("global_chr.s3d"), "ZZZ", output("no.glb")));
     EXPECT_TRUE(exporter.error().startsWith("no model 'ZZZ'"));
     EXPECT_FALSE(QFileInfo::exists(output("no.glb")));
+}
+
+// Each skin is a scene of its own over the shared skeleton, the first the default, and the
+// rest pose stands on y = 0.
+TEST_F(CharacterExportTest, EachSkinIsASceneStandingOnTheGround)
+{
+    GltfCharacterExporter exporter;
+    const QString path = output("hum.glb");
+    ASSERT_TRUE(exporter.exportModel(archive("global_chr.s3d"), "HUM", path));
+    tinygltf::Model model;
+    ASSERT_TRUE(loadGlb(path, model));
+    ASSERT_EQ(model.scenes.size(), size_t(exporter.summary().skins));
+    ASSERT_GE(model.scenes.size(), 2u);
+    EXPECT_EQ(model.defaultScene, 0);
+    const int root = model.scenes[0].nodes.at(0);
+    EXPECT_EQ(model.nodes[size_t(root)].name, "HUM");
+    std::set<int> meshes;
+    float lowest = 1e9f;
+    for (size_t s = 0; s < model.scenes.size(); s++) {
+        const tinygltf::Scene &scene = model.scenes[s];
+        ASSERT_EQ(scene.nodes.size(), 2u) << "scene " << s;
+        EXPECT_EQ(scene.nodes[0], root);
+        const tinygltf::Node &skin = model.nodes[size_t(scene.nodes[1])];
+        EXPECT_EQ(scene.name, skin.name);
+        EXPECT_EQ(skin.skin, 0);
+        ASSERT_GE(skin.mesh, 0);
+        meshes.insert(skin.mesh);
+        for (const tinygltf::Primitive &primitive : model.meshes[size_t(skin.mesh)].primitives)
+            lowest = std::min(
+                lowest,
+                float(model.accessors[size_t(primitive.attributes.at("POSITION"))].minValues[1]));
+    }
+    EXPECT_EQ(meshes.size(), model.scenes.size());
+    const std::vector<double> &lift = model.nodes[size_t(root)].translation;
+    ASSERT_EQ(lift.size(), 3u);
+    EXPECT_GT(lift[1], 0.5) << "the origin is not at the feet";
+    EXPECT_NEAR(lowest + float(lift[1]), 0.0f, 1e-4f);
+
+    // The attachment points hang from their joints still.
+    int points = 0;
+    for (const tinygltf::Node &node : model.nodes) {
+        for (const QString &name : GltfCharacterExporter::attachmentPointNames())
+            points += node.name == name.toStdString() ? 1 : 0;
+    }
+    EXPECT_EQ(points, exporter.summary().attachmentPoints);
+    EXPECT_GT(points, 0);
+
+    ASSERT_TRUE(exporter.exportModel(archive("global_chr.s3d"), "HUM", path, 1));
+    tinygltf::Model one;
+    ASSERT_TRUE(loadGlb(path, one));
+    EXPECT_EQ(one.scenes.size(), 1u);
+    EXPECT_TRUE(passesValidator(path));
 }
 
 } // namespace

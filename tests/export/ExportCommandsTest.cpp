@@ -38,6 +38,9 @@ TEST(ExportCommandsTest, CommandsWriteFilesAndSummaries)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(zone + ": ")) << r.out.toStdString();
     EXPECT_TRUE(QFileInfo(zone).size() > 0);
+    r = run({"export-zone", world, DemoWorld::VALLEY, "-o", zone, "--sky", "--instancing"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(" lights, 2 sky layers, ")) << r.out.toStdString();
 
     const QString chr = QDir(world).filePath("global_chr.s3d");
     const QString model = out.filePath("model.glb");
@@ -80,6 +83,15 @@ TEST(ExportCommandsTest, UsageAndFailures)
          2,
          "tarvane-assets: 'export-textures' writes into a directory, not '-o' (see "
          "'tarvane-assets --help')\n"},
+        {{"export-zone", world, "qeynos", "-o", out.filePath("x.gltf")},
+         2,
+         "tarvane-assets: '" + out.filePath("x.gltf") +
+             "': the export writes binary glTF; name the file .glb (see 'tarvane-assets "
+             "--help')\n"},
+        {{"export-character", chr, "HUM", "-o", "x.glb", "--sky"},
+         2,
+         "tarvane-assets: option '--sky' belongs to the command 'export-zone' (see "
+         "'tarvane-assets --help')\n"},
         {{"export-zone", world, "nowhere", "-o", out.filePath("x.glb")},
          1,
          "tarvane-assets: cannot load the zone 'nowhere' from '" + world + "'\n"},
@@ -93,6 +105,7 @@ TEST(ExportCommandsTest, UsageAndFailures)
         EXPECT_EQ(r.err, c.err) << c.arguments.join(' ').toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(out.filePath("x.glb")));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("x.gltf")));
 }
 
 TEST(ExportCommandsTest, HelpDocumentsTheFrameConversion)

@@ -4,6 +4,7 @@
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/zone/Zone.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "ui/character/CharacterViewerWindow.h"
 #include "ui/zone/ExportProgressDialog.h"
@@ -11,6 +12,7 @@
 #include "ui/zone/ZoneViewerWindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -79,6 +81,49 @@ TEST(ExportMenuTest, CharacterViewerExportsTheShownModel)
     EXPECT_EQ(title, "Export Model as glTF");
     ASSERT_TRUE(QFileInfo(out.filePath("model.glb")).isFile());
     EXPECT_TRUE(passesValidator(out.filePath("model.glb")));
+}
+
+// On a full disk both menus say what failed and leave the old file as it was.
+TEST(ExportMenuTest, AFullDiskLeavesTheOldFile)
+{
+    QTemporaryDir out;
+    Game game(nullptr, nullptr, new MemoryCredentialStore());
+    game.setAssetPath(demoWorldDir());
+    const QByteArray old = "old contents";
+    for (const char *viewer : {"zone", "character"}) {
+        const QString target = out.filePath(QString::fromLatin1(viewer) + ".glb");
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        QString title;
+        // Named without the extension, the file dialog has no old file to ask about.
+        ModalAnswer<QFileDialog> answer(saveAs(out.filePath(viewer), &title));
+        QStringList messages;
+        ModalAnswer<QMessageBox> message([&messages](QMessageBox *box) {
+            messages << box->text();
+            box->accept();
+        });
+        if (QByteArray(viewer) == "zone") {
+            ZoneViewerWindow window(&game);
+            window.scene()->loadZone(demoWorldDir(), DemoWorld::CAVE);
+            FileSizeLimit full(old.size());
+            ASSERT_TRUE(full.active());
+            window.exportZone();
+        } else {
+            CharacterViewerWindow window(&game);
+            ASSERT_TRUE(window.loadCharacters(QDir(demoWorldDir()).filePath("global_chr.s3d")));
+            window.loadActor(0);
+            FileSizeLimit full(old.size());
+            ASSERT_TRUE(full.active());
+            window.exportModel();
+        }
+        ASSERT_EQ(messages.size(), 1) << viewer;
+        EXPECT_TRUE(messages[0].startsWith("cannot write '" + target + "'"))
+            << messages[0].toStdString();
+        EXPECT_EQ(contents(target), old) << viewer;
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                  QByteArray(viewer) == "zone" ? 1 : 2);
+    }
 }
 
 // Cancel stops the export at its next step and is told apart from a failure.

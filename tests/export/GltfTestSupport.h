@@ -3,6 +3,7 @@
 
 #include "game/export/TinyGltf.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -19,5 +20,21 @@ testing::AssertionResult loadGlb(const QString &path, tinygltf::Model &model);
 
 // The floats of an accessor of float components, in order.
 std::vector<float> floats(const tinygltf::Model &model, int accessor);
+// The values of an index accessor of one, two or four bytes.
+std::vector<uint32_t> indices(const tinygltf::Model &model, int accessor);
+
+// How the triangles of every mesh face against their vertex normals: front faces wound
+// counter-clockwise agree with normals pointing out of them. Degenerate triangles, and those
+// whose normals lie almost in their plane, as where flat and smooth shading meet, are skipped.
+struct WindingCount
+{
+    int agree = 0;
+    int disagree = 0;
+    int skipped = 0;
+};
+WindingCount countWinding(const tinygltf::Model &model);
+
+// The file's contents, or "(missing)".
+QByteArray contents(const QString &path);
 
 #endif

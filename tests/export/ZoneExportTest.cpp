@@ -1,8 +1,11 @@
 #include "GltfTestSupport.h"
+#include "ObjectAssets.h"
 
+#include "core/model/ZoneList.h"
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
+#include "game/export/ExportZoneHost.h"
 #include "game/export/GltfFrame.h"
 #include "game/export/GltfZoneExporter.h"
 #include "game/model/WLDMesh.h"
@@ -17,9 +20,14 @@
 #include "tools/assetkit/ZoneArchiveWriter.h"
 #include "tools/demo-world/DemoWorld.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -131,8 +139,15 @@ TEST_F(ZoneExportTest, ValleyRoundTripMatchesTheLoadedZone)
         EXPECT_TRUE(vecNear(vecOf(node.translation), GltfFrame::position(params.bounds.pos)));
         const int light = node.extensions.at("KHR_lights_punctual").Get("light").Get<int>();
         EXPECT_EQ(model.lights[size_t(light)].type, "point");
-        EXPECT_NEAR(model.lights[size_t(light)].range, params.bounds.radius, 1e-4);
-        EXPECT_NEAR(model.lights[size_t(light)].color[0], params.color.x, 1e-4);
+        const tinygltf::Light &exported = model.lights[size_t(light)];
+        EXPECT_NEAR(exported.range, params.bounds.radius, 1e-4);
+        const float brightest = std::max({params.color.x, params.color.y, params.color.z});
+        ASSERT_GT(brightest, 0.0f);
+        EXPECT_NEAR(exported.color[0], params.color.x / brightest, 1e-4);
+        EXPECT_NEAR(exported.color[2], params.color.z / brightest, 1e-4);
+        EXPECT_NEAR(exported.intensity,
+                    GltfZoneExporter::lightIntensity(params.color, params.bounds.radius), 1e-3);
+        EXPECT_GT(exported.intensity, 100.0) << "light " << i << " would light nothing";
     }
     EXPECT_EQ(
         std::count(model.extensionsUsed.begin(), model.extensionsUsed.end(), "KHR_lights_punctual"),
@@ -151,14 +166,226 @@ TEST_F(ZoneExportTest, ValleyRoundTripMatchesTheLoadedZone)
     // The animated water lists its frames.
     bool animated = false;
     for (const tinygltf::Material &material : model.materials) {
-        if (material.extras.Has("frameTextures")) {
+        if (material.extras.Has("frameImages")) {
             animated = true;
             EXPECT_EQ(material.alphaMode, "BLEND");
-            EXPECT_GT(material.extras.Get("frameTextures").ArrayLen(), 1u);
+            EXPECT_GT(material.extras.Get("frameImages").ArrayLen(), 1u);
             EXPECT_TRUE(material.extras.Has("frameSeconds"));
         }
     }
     EXPECT_TRUE(animated);
+
+    // Nothing is written twice, and no mesh goes unused.
+    std::set<std::vector<unsigned char>> images;
+    for (const tinygltf::Image &image : model.images) {
+        const tinygltf::BufferView &view = model.bufferViews.at(size_t(image.bufferView));
+        const auto begin = model.buffers[0].data.begin() + long(view.byteOffset);
+        images.insert(std::vector<unsigned char>(begin, begin + long(view.byteLength)));
+    }
+    EXPECT_EQ(images.size(), model.images.size());
+    std::set<std::pair<int, std::string>> drawnAlike;
+    for (const tinygltf::Material &material : model.materials)
+        drawnAlike.insert({material.pbrMetallicRoughness.baseColorTexture.index,
+                           material.alphaMode + " " +
+                               std::to_string(material.extras.Get("frameImages").ArrayLen())});
+    EXPECT_EQ(drawnAlike.size(), model.materials.size());
+    std::set<int> used;
+    for (const tinygltf::Node &node : model.nodes)
+        used.insert(node.mesh);
+    for (size_t m = 0; m < model.meshes.size(); m++)
+        EXPECT_EQ(used.count(int(m)), 1u) << "mesh " << model.meshes[m].name;
+}
+
+std::vector<unsigned char> imageBytes(const tinygltf::Model &model, int image)
+{
+    const tinygltf::BufferView &view =
+        model.bufferViews.at(size_t(model.images.at(size_t(image)).bufferView));
+    const auto begin = model.buffers[0].data.begin() + long(view.byteOffset);
+    return std::vector<unsigned char>(begin, begin + long(view.byteLength));
+}
+
+// The frames of an animated texture are images that a general tool keeps, in their order and
+// with their names, when it saves the file again.
+TEST_F(ZoneExportTest, AnimatedFramesSurviveAResave)
+{
+    const QString path = output("valley.glb"), copy = output("copy.glb");
+    GltfZoneExporter exporter;
+    ASSERT_TRUE(exporter.exportZone(demoWorldDir(), DemoWorld::VALLEY, path));
+    QProcess tool;
+    tool.start(QStringLiteral(TARVANE_NODE),
+               {QStringLiteral(TARVANE_GLTF_TRANSFORM_CLI), "copy", path, copy});
+    ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit &&
+                tool.exitCode() == 0)
+        << tool.readAllStandardError().toStdString();
+    tinygltf::Model before, after;
+    ASSERT_TRUE(loadGlb(path, before));
+    ASSERT_TRUE(loadGlb(copy, after));
+    int animated = 0;
+    for (const tinygltf::Material &material : before.materials) {
+        if (!material.extras.Has("frameImages"))
+            continue;
+        animated++;
+        const auto again =
+            std::find_if(after.materials.begin(), after.materials.end(),
+                         [&](const tinygltf::Material &m) { return m.name == material.name; });
+        ASSERT_NE(again, after.materials.end()) << material.name;
+        const tinygltf::Value &frames = material.extras.Get("frameImages");
+        const tinygltf::Value &framesAgain = again->extras.Get("frameImages");
+        ASSERT_EQ(framesAgain.ArrayLen(), frames.ArrayLen());
+        // The first frame is the one the material draws.
+        const int drawn =
+            before.textures.at(size_t(material.pbrMetallicRoughness.baseColorTexture.index)).source;
+        EXPECT_EQ(frames.Get(0).GetNumberAsInt(), drawn);
+        for (size_t i = 0; i < frames.ArrayLen(); i++) {
+            const int image = frames.Get(int(i)).GetNumberAsInt();
+            const int imageAgain = framesAgain.Get(int(i)).GetNumberAsInt();
+            ASSERT_LT(size_t(imageAgain), after.images.size());
+            EXPECT_EQ(imageBytes(after, imageAgain), imageBytes(before, image)) << "frame " << i;
+            EXPECT_EQ(after.images[size_t(imageAgain)].name, before.images[size_t(image)].name);
+        }
+    }
+    EXPECT_GT(animated, 0);
+}
+
+TEST(LightRuleTest, IntensityFollowsColourAndRadius)
+{
+    const struct
+    {
+        vec3 colour;
+        float radius;
+        double intensity;
+    } cases[] = {
+        {vec3(1.0f, 1.0f, 1.0f), 20.0f, M_PI * 100.0},
+        {vec3(0.5f, 0.25f, 0.0f), 10.0f, M_PI * 0.5 * 25.0},
+        {vec3(0.0f, 0.0f, 0.0f), 30.0f, 0.0},
+        {vec3(1.0f, 0.8f, 0.6f), 0.0f, 0.0},
+        {vec3(1.0f, 0.8f, 0.6f), -5.0f, 0.0},
+        {vec3(1.0f, 0.8f, 0.6f), std::nanf(""), 0.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(GltfZoneExporter::lightIntensity(c.colour, c.radius), c.intensity, 1e-6)
+            << c.radius;
+}
+
+// Objects without colours of their own share their model's mesh, objects of one model with
+// equal colours one mesh over the model's accessors; with instancing the plain ones of a
+// model are one node of instances.
+TEST_F(ZoneExportTest, ObjectsShareTheirModelsMesh)
+{
+    QTemporaryDir assets;
+    ASSERT_TRUE(ObjectAssets::objectZone("objs").writeFile(assets.path()));
+    for (const bool instancing : {false, true}) {
+        const QString path = output(instancing ? "instances.glb" : "objects.glb");
+        GltfZoneExporter exporter;
+        GltfZoneExporter::Options options;
+        options.instancing = instancing;
+        ASSERT_TRUE(exporter.exportZone(assets.path(), "objs", path, options))
+            << exporter.error().toStdString();
+        EXPECT_TRUE(passesValidator(path));
+        tinygltf::Model model;
+        ASSERT_TRUE(loadGlb(path, model));
+        const tinygltf::Node &root = model.nodes[size_t(model.scenes[0].nodes[0])];
+        const tinygltf::Node *objects = childNamed(model, root, "objects");
+        ASSERT_TRUE(objects);
+        std::map<std::string, std::set<int>> meshesOfModel;
+        int placed = 0;
+        bool hasInstances = false;
+        for (int child : objects->children) {
+            const tinygltf::Node &node = model.nodes[size_t(child)];
+            ASSERT_GE(node.mesh, 0) << node.name;
+            const std::string name = node.name.substr(0, node.name.find(' '));
+            meshesOfModel[name].insert(node.mesh);
+            const auto found = node.extensions.find("EXT_mesh_gpu_instancing");
+            if (found != node.extensions.end()) {
+                hasInstances = true;
+                const int translations =
+                    found->second.Get("attributes").Get("TRANSLATION").GetNumberAsInt();
+                placed += int(model.accessors.at(size_t(translations)).count);
+            } else {
+                placed++;
+            }
+        }
+        // Four objects of the zone are in the archive: a baked and a plain TREE, two ROCKs.
+        EXPECT_EQ(placed, 4);
+        EXPECT_EQ(meshesOfModel["ROCK"].size(), 1u);
+        EXPECT_EQ(meshesOfModel["TREE"].size(), 2u);
+        EXPECT_EQ(objects->children.size(), instancing ? 3u : 4u);
+        EXPECT_EQ(hasInstances, instancing);
+        const bool listed = std::count(model.extensionsUsed.begin(), model.extensionsUsed.end(),
+                                       "EXT_mesh_gpu_instancing") == 1;
+        EXPECT_EQ(listed, instancing);
+        EXPECT_TRUE(model.extensionsRequired.empty());
+        // The baked tree reads the plain tree's positions.
+        std::set<int> positions;
+        for (int mesh : meshesOfModel["TREE"])
+            positions.insert(model.meshes[size_t(mesh)].primitives.at(0).attributes.at("POSITION"));
+        EXPECT_EQ(positions.size(), 1u);
+        std::set<int> used;
+        for (const tinygltf::Node &node : model.nodes)
+            used.insert(node.mesh);
+        for (size_t m = 0; m < model.meshes.size(); m++)
+            EXPECT_EQ(used.count(int(m)), 1u) << "mesh " << model.meshes[m].name;
+    }
+}
+
+// With the sky, the zone's layers hang under a node "sky" with their textures.
+TEST_F(ZoneExportTest, TheSkyIsANodeOfItsLayers)
+{
+    const QString path = output("sky.glb");
+    GltfZoneExporter exporter;
+    GltfZoneExporter::Options options;
+    options.sky = true;
+    ASSERT_TRUE(exporter.exportZone(demoWorldDir(), DemoWorld::VALLEY, path, options))
+        << exporter.error().toStdString();
+    EXPECT_TRUE(passesValidator(path));
+    tinygltf::Model model;
+    ASSERT_TRUE(loadGlb(path, model));
+    const tinygltf::Node &root = model.nodes[size_t(model.scenes[0].nodes[0])];
+    const tinygltf::Node *sky = childNamed(model, root, "sky");
+    ASSERT_TRUE(sky);
+    ASSERT_EQ(int(sky->children.size()), exporter.summary().skyLayers);
+    ASSERT_GE(sky->children.size(), 1u);
+    for (int child : sky->children) {
+        const tinygltf::Node &layer = model.nodes[size_t(child)];
+        ASSERT_GE(layer.mesh, 0);
+        for (const tinygltf::Primitive &primitive : model.meshes[size_t(layer.mesh)].primitives)
+            EXPECT_GE(model.materials.at(size_t(primitive.material))
+                          .pbrMetallicRoughness.baseColorTexture.index,
+                      0);
+    }
+
+    // Without a sky archive the export says so and writes nothing.
+    QTemporaryDir assets;
+    for (const char *file : {"qeynos.s3d", "qeynos_obj.s3d"})
+        ASSERT_TRUE(
+            QFile::copy(QDir(demoWorldDir()).filePath(file), QDir(assets.path()).filePath(file)));
+    EXPECT_FALSE(
+        exporter.exportZone(assets.path(), DemoWorld::VALLEY, output("nosky.glb"), options));
+    EXPECT_EQ(exporter.error(),
+              QStringLiteral("cannot read the sky archive '%1/sky.s3d'").arg(assets.path()));
+    EXPECT_FALSE(QFileInfo::exists(output("nosky.glb")));
+}
+
+// The export reads nothing the user stored: not the asset directory the settings name, nor
+// any other setting, and the game it loads through keeps its settings to itself.
+TEST(ExportZoneHostTest, TheExportIgnoresTheUsersSettings)
+{
+    QSettings user(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    user.setValue("assetPath", demoWorldDir());
+    user.sync();
+    {
+        Game game(nullptr, nullptr, new MemoryCredentialStore());
+        ASSERT_EQ(game.assetPath(), demoWorldDir())
+            << "the user's settings are not where the test put them";
+        EXPECT_GT(game.zones()->size(), 1);
+    }
+    ExportZoneHost host;
+    ASSERT_NE(host.game(), nullptr);
+    EXPECT_TRUE(host.game()->assetPath().isEmpty());
+    EXPECT_EQ(host.game()->zones()->size(), 1);
+    EXPECT_NE(QFileInfo(host.game()->settings()->fileName()).absolutePath(),
+              QFileInfo(user.fileName()).absolutePath());
+    user.remove("assetPath");
 }
 
 // Colour key (19) masks, the alpha modes 5 and 23 blend, others stay opaque.
