@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -123,11 +124,14 @@ TEST_F(ZoneSceneTest, SpaceAndEJumpAndLeaveTheFrustumAlone)
         ASSERT_TRUE(loadZone(0));
         const float start = player()->location().z;
         QTest::keyClick(viewport(), key);
+        // The highest point seen: on a loaded machine one frame may span most of the jump.
+        float highest = start;
         EXPECT_TRUE(processEventsUntil([&] {
             frame();
-            return player()->location().z > start + 0.5f;
+            highest = std::max(highest, player()->location().z);
+            return highest > start + 0.5f;
         })) << "from "
-            << start << " to " << player()->location().z;
+            << start << " to " << highest;
         EXPECT_FALSE(m_game.hasFlag(FrustumIsFrozen));
     }
 }
