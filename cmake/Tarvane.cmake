@@ -79,7 +79,7 @@ endfunction()
 function(tarvane_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt5::Core)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt::Core)
 endfunction()
 
 # tarvane_add_fuzzer(NAME SOURCES src... [LIBS lib...])
