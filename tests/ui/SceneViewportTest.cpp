@@ -6,12 +6,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGLFormat>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -173,7 +173,7 @@ TEST_F(SceneViewportTest, ADriverLackingSyncObjectsShowsWhyOnScreen)
     EXPECT_TRUE(m_context->errorMessage().contains("ARB_sync"));
     EXPECT_EQ(m_scene->inits, 0);
     // The message is painted in white over black.
-    const QImage image = m_viewport->grabFrameBuffer();
+    const QImage image = m_viewport->grabFramebuffer();
     int light = 0;
     for (int y = 0; y < image.height(); y++)
         for (int x = 0; x < image.width(); x++)
@@ -339,7 +339,7 @@ TEST_F(SceneViewportTest, PaintsStatsAndTextElementsOverTheFrame)
 TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
 {
     SceneViewport::setDefaultFormat();
-    EXPECT_EQ(QGLFormat::defaultFormat().swapInterval(), 1);
+    EXPECT_EQ(QSurfaceFormat::defaultFormat().swapInterval(), 1);
     EXPECT_EQ(m_viewport->maxFrameRate(), 60);
 
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());

@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
 #include <QCoreApplication>
-#include <QGLWidget>
+#include <QOpenGLWidget>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -50,10 +50,8 @@ private:
 
 } // namespace
 
-QString showWithGL(QWidget *window, QGLWidget *viewport)
+QString showWithGL(QWidget *window, QOpenGLWidget *viewport)
 {
-    if (!QGLFormat::hasOpenGL())
-        return "the platform has no OpenGL";
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return "the window was never exposed";
@@ -75,10 +73,10 @@ bool processEventsUntil(const std::function<bool()> &condition, int rounds)
     return condition();
 }
 
-QImage paintAndGrab(QGLWidget *viewport)
+QImage paintAndGrab(QOpenGLWidget *viewport)
 {
     viewport->repaint();
-    return viewport->grabFrameBuffer();
+    return viewport->grabFramebuffer();
 }
 
 int countPixels(const QImage &image, const QRect &rect, bool inside,

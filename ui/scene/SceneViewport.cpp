@@ -4,11 +4,11 @@
 #include "render/RenderContext.h"
 #include "ui/scene/Scene.h"
 
-#include <QGLFormat>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QSurfaceFormat>
 #include <QTextOption>
 #include <QTimer>
 #include <QWheelEvent>
@@ -25,7 +25,7 @@ const int UNSEEN_CHECK_MS = 200;
 } // namespace
 
 SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
-    : QGLWidget(parent), m_scene(scene), m_renderContext(scene->renderContext())
+    : QOpenGLWidget(parent), m_scene(scene), m_renderContext(scene->renderContext())
 {
     setMinimumSize(640, 480);
     setAutoFillBackground(false);
@@ -47,11 +47,20 @@ SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
 
 void SceneViewport::setDefaultFormat(int swapInterval)
 {
-    QGLFormat format;
-    format.setAlpha(true);
-    format.setSampleBuffers(true);
+    // OpenGL 2.0 with extensions, drawn without vertex array objects: a core profile would
+    // refuse that.
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(2, 0);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setOption(QSurfaceFormat::DeprecatedFunctions);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setSamples(4);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     format.setSwapInterval(swapInterval);
-    QGLFormat::setDefaultFormat(format);
+    QSurfaceFormat::setDefaultFormat(format);
 }
 
 SceneViewport::~SceneViewport() = default;
@@ -142,7 +151,7 @@ void SceneViewport::resizeGL(int w, int h)
         m_renderContext->setupViewport(w, h);
 }
 
-void SceneViewport::paintEvent(QPaintEvent *)
+void SceneViewport::paintGL()
 {
     if (!m_renderContext->isValid()) {
         paintInitError();
@@ -168,7 +177,7 @@ void SceneViewport::paintEvent(QPaintEvent *)
 
 void SceneViewport::showEvent(QShowEvent *e)
 {
-    QGLWidget::showEvent(e);
+    QOpenGLWidget::showEvent(e);
     if (m_animation)
         requestFrame();
 }
@@ -227,28 +236,28 @@ void SceneViewport::paintTextElements(QPainter &painter)
 void SceneViewport::keyPressEvent(QKeyEvent *e)
 {
     m_scene->keyPressEvent(e);
-    QGLWidget::keyPressEvent(e);
+    QOpenGLWidget::keyPressEvent(e);
     requestFrame();
 }
 
 void SceneViewport::keyReleaseEvent(QKeyEvent *e)
 {
     m_scene->keyReleaseEvent(e);
-    QGLWidget::keyReleaseEvent(e);
+    QOpenGLWidget::keyReleaseEvent(e);
     requestFrame();
 }
 
 void SceneViewport::mouseMoveEvent(QMouseEvent *e)
 {
     m_scene->mouseMoveEvent(e);
-    QGLWidget::mouseMoveEvent(e);
+    QOpenGLWidget::mouseMoveEvent(e);
     requestFrame();
 }
 
 void SceneViewport::mousePressEvent(QMouseEvent *e)
 {
     m_scene->mousePressEvent(e);
-    QGLWidget::mousePressEvent(e);
+    QOpenGLWidget::mousePressEvent(e);
     if (e->button() == Qt::LeftButton)
         setFocus(Qt::OtherFocusReason);
     requestFrame();
@@ -257,13 +266,13 @@ void SceneViewport::mousePressEvent(QMouseEvent *e)
 void SceneViewport::mouseReleaseEvent(QMouseEvent *e)
 {
     m_scene->mouseReleaseEvent(e);
-    QGLWidget::mouseReleaseEvent(e);
+    QOpenGLWidget::mouseReleaseEvent(e);
     requestFrame();
 }
 
 void SceneViewport::wheelEvent(QWheelEvent *e)
 {
     m_scene->wheelEvent(e);
-    QGLWidget::wheelEvent(e);
+    QOpenGLWidget::wheelEvent(e);
     requestFrame();
 }

@@ -4,7 +4,7 @@
 #include "ui/scene/FramePacer.h"
 
 #include <QElapsedTimer>
-#include <QGLWidget>
+#include <QOpenGLWidget>
 #include <QString>
 #include <QVector>
 
@@ -18,7 +18,7 @@ class Scene;
 // and paints the statistics and the scene's text elements over each frame. Repaints, those of
 // input included, are paced to at most maxFrameRate a second ("maxFrameRate" in the settings,
 // 60 by default, 0 for no cap); a hidden or minimised window paints nothing.
-class SceneViewport : public QGLWidget
+class SceneViewport : public QOpenGLWidget
 {
     Q_OBJECT
 
@@ -29,9 +29,9 @@ public:
 
     static const char *const MAX_FRAME_RATE_KEY;
 
-    // Makes the programs' GL format the default (alpha, sample buffers, the swap interval:
-    // 1 waits for the display, 0 does not, for benchmarks); call it after creating the
-    // application and before the first viewport.
+    // Makes the programs' GL format the default (a compatibility context, depth, stencil and
+    // alpha, multisampling, the swap interval: 1 waits for the display, 0 does not, for
+    // benchmarks); call it after creating the application and before the first viewport.
     static void setDefaultFormat(int swapInterval = 1);
 
     Scene *scene() const { return m_scene; }
@@ -63,7 +63,7 @@ public slots:
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
-    void paintEvent(QPaintEvent *e) override;
+    void paintGL() override;
     void showEvent(QShowEvent *e) override;
 
     void keyPressEvent(QKeyEvent *e) override;
