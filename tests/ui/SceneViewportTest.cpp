@@ -131,7 +131,7 @@ TEST_F(SceneViewportTest, InitialisesTheSceneOnceAndDrawsOnPaint)
     EXPECT_EQ(m_context->height(), m_viewport->height());
 
     m_scene->calls.clear();
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     EXPECT_EQ(m_scene->calls, QStringList({"update", "draw"}));
 
     m_viewport->resize(700, 500);
@@ -210,6 +210,7 @@ TEST_F(SceneViewportTest, PassesEveryInputToTheSceneThenToTheWidget)
 {
     SHOW_OR_SKIP();
     const QPoint at(20, 30);
+    const QPoint globalAt = m_viewport->mapToGlobal(at);
     struct Case
     {
         const char *name;
@@ -224,26 +225,26 @@ TEST_F(SceneViewportTest, PassesEveryInputToTheSceneThenToTheWidget)
         // Without mouse tracking only moves with a button held reach the widget.
         {"mouse move",
          [&] {
-             return new QMouseEvent(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton,
+             return new QMouseEvent(QEvent::MouseMove, at, globalAt, Qt::NoButton, Qt::LeftButton,
                                     Qt::NoModifier);
          },
          QEvent::MouseMove},
         {"mouse press",
          [&] {
-             return new QMouseEvent(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton,
-                                    Qt::NoModifier);
+             return new QMouseEvent(QEvent::MouseButtonPress, at, globalAt, Qt::RightButton,
+                                    Qt::RightButton, Qt::NoModifier);
          },
          QEvent::MouseButtonPress},
         {"mouse release",
          [&] {
-             return new QMouseEvent(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton,
-                                    Qt::NoModifier);
+             return new QMouseEvent(QEvent::MouseButtonRelease, at, globalAt, Qt::RightButton,
+                                    Qt::NoButton, Qt::NoModifier);
          },
          QEvent::MouseButtonRelease},
         {"wheel",
          [&] {
-             return new QWheelEvent(at, m_viewport->mapToGlobal(at), QPoint(), QPoint(0, 120),
-                                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             return new QWheelEvent(at, globalAt, QPoint(), QPoint(0, 120), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false);
          },
          QEvent::Wheel},
     };
@@ -367,7 +368,7 @@ TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
     // Right after a frame, the next one waits for the rest of its half second.
     m_viewport->setMaxFrameRate(2);
     m_viewport->setAnimation(true);
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     ASSERT_TRUE(frameTimer->isActive());
     EXPECT_GT(frameTimer->interval(), 250);
     EXPECT_LE(frameTimer->interval(), 500);
@@ -378,7 +379,7 @@ TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
     m_viewport->setMaxFrameRate(0);
     m_viewport->setAnimation(false);
     m_viewport->setAnimation(true);
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     EXPECT_EQ(frameTimer->interval(), 0);
     m_viewport->setAnimation(false);
 }

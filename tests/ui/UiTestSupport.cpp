@@ -4,6 +4,7 @@
 #include <QOpenGLWidget>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +72,13 @@ bool processEventsUntil(const std::function<bool()> &condition, int rounds)
         QThread::yieldCurrentThread();
     }
     return condition();
+}
+
+bool paintFrame(QOpenGLWidget *viewport)
+{
+    QSignalSpy swapped(viewport, &QOpenGLWidget::frameSwapped);
+    viewport->repaint();
+    return !swapped.isEmpty() || swapped.wait(5000);
 }
 
 QImage paintAndGrab(QOpenGLWidget *viewport)

@@ -16,6 +16,10 @@ QString showWithGL(QWidget *window, QOpenGLWidget *viewport);
 // Processes events until the condition holds, for at most the given number of rounds.
 bool processEventsUntil(const std::function<bool()> &condition, int rounds = 2000);
 
+// Paints the viewport and returns once the frame is on screen: a repaint right after another
+// frame may only be scheduled, one frame per refresh of the screen.
+bool paintFrame(QOpenGLWidget *viewport);
+
 // Paints the viewport now and reads its frame back.
 QImage paintAndGrab(QOpenGLWidget *viewport);
 

@@ -203,7 +203,7 @@ void SceneViewport::paintStats(QPainter &painter)
 {
     QFont font;
     font.setPointSize(16);
-    font.setWeight(75);
+    font.setWeight(QFont::Bold);
     painter.setFont(font);
     // White on a dark translucent panel reads over any scene, a white one included.
     const QString text = statsText();
