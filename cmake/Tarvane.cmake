@@ -51,6 +51,19 @@ function(tarvane_add_areas)
     endforeach()
 endfunction()
 
+# Sets VAR to what the tests of this build are named with, so that one CTest run over several
+# builds tells them apart: "sanitize." for the sanitizer build, "qt5." for a Qt 5 build.
+function(tarvane_test_prefix var)
+    set(prefix "")
+    if(TARVANE_SANITIZE)
+        string(APPEND prefix "sanitize.")
+    endif()
+    if(TARVANE_QT STREQUAL 5)
+        string(APPEND prefix "qt5.")
+    endif()
+    set(${var} "${prefix}" PARENT_SCOPE)
+endfunction()
+
 # tarvane_add_test(NAME SOURCES src... [LIBS lib...] [GUI])
 # A GoogleTest executable whose main() creates a Qt application object first.
 # GUI tests get a QApplication and need a display (run under xvfb-run).
@@ -63,10 +76,7 @@ function(tarvane_add_test name)
         target_link_libraries(${name} PRIVATE TarvaneTestMain)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-    set(prefix "")
-    if(TARVANE_SANITIZE)
-        set(prefix "sanitize.")
-    endif()
+    tarvane_test_prefix(prefix)
     gtest_discover_tests(${name}
         TEST_PREFIX "${prefix}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
