@@ -1,5 +1,14 @@
 # Build rules shared by every target of the project.
 
+include(GNUInstallDirs)
+# The libraries are the programs' own, with no interface kept stable for others: they are
+# installed to a private folder, beside the plug-in, where no other program's linker looks.
+set(TARVANE_PRIVATE_LIB_DIR ${CMAKE_INSTALL_LIBDIR})
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT TARVANE_PRIVATE_LIB_DIR MATCHES "/${CMAKE_LIBRARY_ARCHITECTURE}$")
+    string(APPEND TARVANE_PRIVATE_LIB_DIR /${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+string(APPEND TARVANE_PRIVATE_LIB_DIR /tarvane)
+
 set(TARVANE_WARNING_FLAGS -Wall -Wextra)
 if(TARVANE_WERROR)
     list(APPEND TARVANE_WARNING_FLAGS -Werror)
