@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
@@ -38,6 +40,7 @@ public:
     {
         calls << "draw";
         draws++;
+        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_VIEWPORT, viewport);
         renderContext()->beginFrame(background);
         renderContext()->endFrame();
     }
@@ -53,6 +56,7 @@ public:
     vec4 background = vec4(0, 0, 0, 1);
     int inits = 0;
     int draws = 0;
+    GLint viewport[4] = {};
     QStringList calls;
     QVector<QEvent::Type> events;
 
@@ -335,6 +339,29 @@ TEST_F(SceneViewportTest, PaintsStatsAndTextElementsOverTheFrame)
     EXPECT_GT(countPixels(frame, statsRect, true, white), 50);
     EXPECT_EQ(countPixels(frame, statsRect.united(textRect), false, white), 0);
     EXPECT_GT(countPixels(frame, textRect, true, red), 100);
+}
+
+// Run once more on a screen scaled 2x (QT_SCALE_FACTOR=2): the scene gets every pixel, the
+// text keeps its size in points.
+TEST_F(SceneViewportTest, DrawsAtTheDevicePixelRatioAndTextAtItsSizeInPoints)
+{
+    SHOW_OR_SKIP();
+    const qreal ratio = m_viewport->devicePixelRatioF();
+    QFont font;
+    font.setPixelSize(40);
+    const QRect textRect(300, 300, 300, 100);
+    m_scene->setTextElements({{"MMMM", textRect, Qt::red, font}});
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+
+    const QImage frame = paintAndGrab(m_viewport);
+    const QSize pixels = m_viewport->size() * ratio;
+    EXPECT_EQ(frame.size(), pixels);
+    EXPECT_EQ(QRect(m_scene->viewport[0], m_scene->viewport[1], m_scene->viewport[2],
+                    m_scene->viewport[3]),
+              QRect(QPoint(0, 0), pixels));
+    const QRect textPixels(textRect.topLeft() * ratio, textRect.size() * ratio);
+    EXPECT_GT(countPixels(frame, textPixels, true, red), 100 * ratio * ratio);
+    EXPECT_EQ(countPixels(frame, textPixels, false, red), 0);
 }
 
 TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
