@@ -1,5 +1,14 @@
 # Build rules shared by every target of the project.
 
+include(GNUInstallDirs)
+# The libraries are the programs' own, with no interface kept stable for others: they are
+# installed to a private folder, beside the plug-in, where no other program's linker looks.
+set(TARVANE_PRIVATE_LIB_DIR ${CMAKE_INSTALL_LIBDIR})
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT TARVANE_PRIVATE_LIB_DIR MATCHES "/${CMAKE_LIBRARY_ARCHITECTURE}$")
+    string(APPEND TARVANE_PRIVATE_LIB_DIR /${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+string(APPEND TARVANE_PRIVATE_LIB_DIR /tarvane)
+
 set(TARVANE_WARNING_FLAGS -Wall -Wextra)
 if(TARVANE_WERROR)
     list(APPEND TARVANE_WARNING_FLAGS -Werror)
@@ -51,6 +60,19 @@ function(tarvane_add_areas)
     endforeach()
 endfunction()
 
+# Sets VAR to what the tests of this build are named with, so that one CTest run over several
+# builds tells them apart: "sanitize." for the sanitizer build, "qt5." for a Qt 5 build.
+function(tarvane_test_prefix var)
+    set(prefix "")
+    if(TARVANE_SANITIZE)
+        string(APPEND prefix "sanitize.")
+    endif()
+    if(TARVANE_QT STREQUAL 5)
+        string(APPEND prefix "qt5.")
+    endif()
+    set(${var} "${prefix}" PARENT_SCOPE)
+endfunction()
+
 # tarvane_add_test(NAME SOURCES src... [LIBS lib...] [GUI])
 # A GoogleTest executable whose main() creates a Qt application object first.
 # GUI tests get a QApplication and need a display (run under xvfb-run).
@@ -63,10 +85,7 @@ function(tarvane_add_test name)
         target_link_libraries(${name} PRIVATE TarvaneTestMain)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-    set(prefix "")
-    if(TARVANE_SANITIZE)
-        set(prefix "sanitize.")
-    endif()
+    tarvane_test_prefix(prefix)
     gtest_discover_tests(${name}
         TEST_PREFIX "${prefix}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -79,7 +98,7 @@ endfunction()
 function(tarvane_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt5::Core)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt::Core)
 endfunction()
 
 # tarvane_add_fuzzer(NAME SOURCES src... [LIBS lib...])

@@ -74,8 +74,10 @@ bool RenderContext::init()
     if (d->valid)
         return true;
     d->errorMessage.clear();
+    // Under Wayland (an EGL context) GLEW loads every GL function, then fails on GLX, which
+    // the renderer does not use.
     GLenum err = glewInit();
-    if (err != GLEW_OK) {
+    if (err != GLEW_OK && err != GLEW_ERROR_NO_GLX_DISPLAY) {
         fail(
             QString("GLEW Error: %1").arg(reinterpret_cast<const char *>(glewGetErrorString(err))));
         return false;

@@ -119,7 +119,7 @@ void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, i
         // animated textures count on it.
         if (frames.size() > maxLayers) {
             qDebug("Material with %d frames: only the first %d fit in one texture array.",
-                   frames.size(), maxLayers);
+                   int(frames.size()), maxLayers);
             frames.resize(maxLayers);
         }
         int groupIndex = -1;

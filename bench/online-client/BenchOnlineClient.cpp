@@ -29,13 +29,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QGLFormat>
-#include <QGLWidget>
 #include <QLineEdit>
 #include <QMap>
 #include <QMutex>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -696,12 +695,8 @@ int main(int argc, char **argv)
     }
     g_assetPath = assets.path();
 
-    if (!QGLFormat::hasOpenGL()) {
-        std::fprintf(stderr, "the platform has no OpenGL\n");
-        return 1;
-    }
     // Loads the GL driver before the first login, so that every login finds it loaded.
-    QGLWidget driver;
+    QOpenGLWidget driver;
     driver.resize(16, 16);
     driver.show();
     if (!QTest::qWaitForWindowExposed(&driver) || !driver.isValid()) {

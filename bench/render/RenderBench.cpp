@@ -38,7 +38,7 @@ void putU32(QByteArray &out, int offset, uint32_t value)
 QByteArray randomDXT1(int size, QRandomGenerator &random)
 {
     QByteArray file(128, '\0');
-    file.replace(0, 4, "DDS ", 4);
+    file.replace(0, 4, QByteArray("DDS "));
     putU32(file, 4, 124);
     putU32(file, 8, 0x1 | 0x1000 | 0x80000);
     putU32(file, 12, uint32_t(size));

@@ -14,17 +14,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGLFormat>
 #include <QMap>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -425,13 +426,13 @@ int main(int argc, char **argv)
     }
     g_session = &session;
     session.viewport()->makeCurrent();
-    const QGLFormat actual = session.viewport()->format();
+    const QSurfaceFormat actual = session.viewport()->format();
     benchmark::AddCustomContext("GL renderer", glString(GL_RENDERER));
     benchmark::AddCustomContext("GL version", glString(GL_VERSION));
     benchmark::AddCustomContext("viewport", QString("%1x%2, %3 samples")
                                                 .arg(WIDTH)
                                                 .arg(HEIGHT)
-                                                .arg(actual.sampleBuffers() ? actual.samples() : 0)
+                                                .arg(std::max(actual.samples(), 0))
                                                 .toStdString());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

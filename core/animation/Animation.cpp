@@ -57,11 +57,11 @@ void Animation::replaceTrack(const BoneTrack &track)
 {
     if (track.name.size() < ANIMATION_PREFIX_LENGTH)
         return;
-    const QStringRef key = track.name.midRef(ANIMATION_PREFIX_LENGTH);
+    const QStringView key = QStringView(track.name).mid(ANIMATION_PREFIX_LENGTH);
     for (BoneTrack &existing : m_tracks) {
         if (existing.name.size() < POSE_PREFIX_LENGTH)
             continue;
-        if (existing.name.midRef(POSE_PREFIX_LENGTH) == key) {
+        if (QStringView(existing.name).mid(POSE_PREFIX_LENGTH) == key) {
             existing = track;
             m_frameCount = std::max(m_frameCount, track.frameCount);
             return;

@@ -31,9 +31,9 @@ bool SendCharInfoMessage::decode(BufferStream &stream)
     if (stream.left() < BODY_SIZE)
         return false;
     unsigned char *data = stream.current();
-    CharacterInfo slots[SLOT_COUNT];
+    CharacterInfo columns[SLOT_COUNT];
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-        CharacterInfo &info = slots[slot];
+        CharacterInfo &info = columns[slot];
         info.race = column32(data, 0, slot);
         column9x32(data, 40, slot, info.raw40);
         info.raw400 = column8(data, 400, slot);
@@ -60,7 +60,7 @@ bool SendCharInfoMessage::decode(BufferStream &stream)
         info.level = column8(data, 1694, slot);
     }
     characters.clear();
-    for (const CharacterInfo &info : slots) {
+    for (const CharacterInfo &info : columns) {
         if (info.level != 0)
             characters.append(info);
     }

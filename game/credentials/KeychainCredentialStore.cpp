@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <qt5keychain/keychain.h>
+#include <keychain.h>
 
 namespace {
 

@@ -333,9 +333,10 @@ int GltfBuilder::addImage(const QImage &image, const std::string &name)
         return -1;
     QCryptographicHash hash(QCryptographicHash::Sha1);
     const int size[2] = {image.width(), image.height()};
-    hash.addData(reinterpret_cast<const char *>(size), sizeof(size));
+    hash.addData(QByteArray::fromRawData(reinterpret_cast<const char *>(size), sizeof(size)));
     for (int y = 0; y < image.height(); y++)
-        hash.addData(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
+        hash.addData(QByteArray::fromRawData(reinterpret_cast<const char *>(image.constScanLine(y)),
+                                             image.width() * 4));
     const QByteArray key = hash.result();
     auto found = m_images.constFind(key);
     if (found != m_images.constEnd())

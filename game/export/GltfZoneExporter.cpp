@@ -193,7 +193,8 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
             const int vertexCount = model->def()->vertices.size();
             std::vector<uint32_t> colors(size_t(vertexCount), DEFAULT_VERTEX_COLOR);
             const QVector<uint32_t> &baked = object->colors();
-            std::copy_n(baked.constBegin(), std::min(vertexCount, baked.size()), colors.begin());
+            std::copy_n(baked.constBegin(), std::min(vertexCount, int(baked.size())),
+                        colors.begin());
             const QByteArray key(reinterpret_cast<const char *>(colors.data()),
                                  int(colors.size() * sizeof(uint32_t)));
             auto same = meshes.byColours.constFind(key);

@@ -176,7 +176,7 @@ void WLDMaterialPalette::exportTo(MaterialArray *array)
         exportMaterial(array, offset, base.def(), material, index);
         base.setMaterial(material);
         base.setIndex(index);
-        maxSkins = std::max(maxSkins, slot->skinMaterials().size());
+        maxSkins = std::max(maxSkins, int(slot->skinMaterials().size()));
     }
     for (int skin = 0; skin < maxSkins; skin++) {
         for (WLDMaterialSlot *slot : m_slots) {

@@ -1,4 +1,4 @@
-# cmake -DBUILD=DIR -DDEST=DIR -DVERSION=X.Y.Z -P InstallTest.cmake
+# cmake -DBUILD=DIR -DDEST=DIR -DVERSION=X.Y.Z -DLIBS=RELATIVE-DIR -P InstallTest.cmake
 set(prefix /opt/tarvane-test)
 set(root ${DEST}${prefix})
 file(REMOVE_RECURSE ${DEST})
@@ -11,8 +11,8 @@ if(NOT rc EQUAL 0)
 endif()
 
 foreach(file bin/TarvaneZoneViewer bin/TarvaneCharacterViewer bin/TarvaneLauncher
-             bin/tarvane-assets lib/libTarvaneCore.so lib/libTarvaneUI.so
-             lib/tarvane/libTarvanePlaintextAuth.so
+             bin/tarvane-assets ${LIBS}/libTarvaneCore.so ${LIBS}/libTarvaneUI.so
+             ${LIBS}/libTarvanePlaintextAuth.so
              share/applications/tarvane-zone-viewer.desktop
              share/applications/tarvane-character-viewer.desktop
              share/applications/tarvane-launcher.desktop

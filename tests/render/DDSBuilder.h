@@ -53,7 +53,7 @@ inline QByteArray file(uint32_t width, uint32_t height, const char fourCC[4],
                        const QByteArray &blocks, uint32_t linearSize = 0)
 {
     QByteArray out(128, '\0');
-    out.replace(0, 4, "DDS ", 4);
+    out.replace(0, 4, QByteArray("DDS "));
     putU32(out, 4, 124);
     putU32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);
     putU32(out, 12, height);

@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGLFormat>
 #include <QSettings>
 #include <QTest>
 
@@ -48,8 +47,6 @@ bool ZoneViewerRig::setUp(const QString &assetPath, const QSize &viewportSize, Q
     packs->loadBuiltinOjects(dir.path());
     packs->loadCharacters(dir.absoluteFilePath("global_chr.s3d"), QString(), true);
     packs->loadObjects(dir.absoluteFilePath("gequip.s3d"), QString());
-    if (!QGLFormat::hasOpenGL())
-        return fail(error, "the platform has no OpenGL");
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()) || !viewport()->isValid())
         return fail(error, "no OpenGL context for the viewport");

@@ -457,7 +457,7 @@ TEST_F(CharacterViewerWindowTest, KeysRotateAndRequestOneFrameActions)
         QTest::keyRelease(m_window->viewport(), r.key);
         EXPECT_TRUE(m_game->hasFlag(r.flag));
     }
-    m_window->viewport()->repaint();
+    ASSERT_TRUE(paintFrame(m_window->viewport()));
     for (const auto &r : requests)
         EXPECT_FALSE(m_game->hasFlag(r.flag)) << "cleared after one frame";
 }
@@ -469,8 +469,8 @@ TEST_F(CharacterViewerWindowTest, MouseRotatesPansAndScales)
     SceneViewport *view = m_window->viewport();
     const vec3 rotation = scene()->rotation();
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    QMouseEvent drag(QEvent::MouseMove, QPoint(110, 70), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPoint(110, 70), view->mapToGlobal(QPoint(110, 70)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &drag);
     EXPECT_FLOAT_EQ(scene()->rotation().x, rotation.x + 60);
     EXPECT_FLOAT_EQ(scene()->rotation().z, rotation.z - 20);
@@ -480,8 +480,8 @@ TEST_F(CharacterViewerWindowTest, MouseRotatesPansAndScales)
 
     const vec3 offset = scene()->offset();
     QTest::mousePress(view, Qt::MiddleButton, Qt::NoModifier, QPoint(200, 200));
-    QMouseEvent pan(QEvent::MouseMove, QPoint(250, 150), Qt::NoButton, Qt::MiddleButton,
-                    Qt::NoModifier);
+    QMouseEvent pan(QEvent::MouseMove, QPoint(250, 150), view->mapToGlobal(QPoint(250, 150)),
+                    Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &pan);
     EXPECT_FLOAT_EQ(scene()->offset().x, offset.x + 0.5f);
     EXPECT_FLOAT_EQ(scene()->offset().y, offset.y);

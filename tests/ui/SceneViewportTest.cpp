@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGLFormat>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +41,7 @@ public:
     {
         calls << "draw";
         draws++;
+        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_VIEWPORT, viewport);
         renderContext()->beginFrame(background);
         renderContext()->endFrame();
     }
@@ -54,6 +57,7 @@ public:
     vec4 background = vec4(0, 0, 0, 1);
     int inits = 0;
     int draws = 0;
+    GLint viewport[4] = {};
     QStringList calls;
     QVector<QEvent::Type> events;
 
@@ -132,7 +136,7 @@ TEST_F(SceneViewportTest, InitialisesTheSceneOnceAndDrawsOnPaint)
     EXPECT_EQ(m_context->height(), m_viewport->height());
 
     m_scene->calls.clear();
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     EXPECT_EQ(m_scene->calls, QStringList({"update", "draw"}));
 
     m_viewport->resize(700, 500);
@@ -174,7 +178,7 @@ TEST_F(SceneViewportTest, ADriverLackingSyncObjectsShowsWhyOnScreen)
     EXPECT_TRUE(m_context->errorMessage().contains("ARB_sync"));
     EXPECT_EQ(m_scene->inits, 0);
     // The message is painted in white over black.
-    const QImage image = m_viewport->grabFrameBuffer();
+    const QImage image = m_viewport->grabFramebuffer();
     int light = 0;
     for (int y = 0; y < image.height(); y++)
         for (int x = 0; x < image.width(); x++)
@@ -211,6 +215,7 @@ TEST_F(SceneViewportTest, PassesEveryInputToTheSceneThenToTheWidget)
 {
     SHOW_OR_SKIP();
     const QPoint at(20, 30);
+    const QPoint globalAt = m_viewport->mapToGlobal(at);
     struct Case
     {
         const char *name;
@@ -225,26 +230,26 @@ TEST_F(SceneViewportTest, PassesEveryInputToTheSceneThenToTheWidget)
         // Without mouse tracking only moves with a button held reach the widget.
         {"mouse move",
          [&] {
-             return new QMouseEvent(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton,
+             return new QMouseEvent(QEvent::MouseMove, at, globalAt, Qt::NoButton, Qt::LeftButton,
                                     Qt::NoModifier);
          },
          QEvent::MouseMove},
         {"mouse press",
          [&] {
-             return new QMouseEvent(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton,
-                                    Qt::NoModifier);
+             return new QMouseEvent(QEvent::MouseButtonPress, at, globalAt, Qt::RightButton,
+                                    Qt::RightButton, Qt::NoModifier);
          },
          QEvent::MouseButtonPress},
         {"mouse release",
          [&] {
-             return new QMouseEvent(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton,
-                                    Qt::NoModifier);
+             return new QMouseEvent(QEvent::MouseButtonRelease, at, globalAt, Qt::RightButton,
+                                    Qt::NoButton, Qt::NoModifier);
          },
          QEvent::MouseButtonRelease},
         {"wheel",
          [&] {
-             return new QWheelEvent(at, m_viewport->mapToGlobal(at), QPoint(), QPoint(0, 120),
-                                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             return new QWheelEvent(at, globalAt, QPoint(), QPoint(0, 120), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false);
          },
          QEvent::Wheel},
     };
@@ -337,10 +342,33 @@ TEST_F(SceneViewportTest, PaintsStatsAndTextElementsOverTheFrame)
     EXPECT_GT(countPixels(frame, textRect, true, red), 100);
 }
 
+// Run once more on a screen scaled 2x (QT_SCALE_FACTOR=2): the scene gets every pixel, the
+// text keeps its size in points.
+TEST_F(SceneViewportTest, DrawsAtTheDevicePixelRatioAndTextAtItsSizeInPoints)
+{
+    SHOW_OR_SKIP();
+    const qreal ratio = m_viewport->devicePixelRatioF();
+    QFont font;
+    font.setPixelSize(40);
+    const QRect textRect(300, 300, 300, 100);
+    m_scene->setTextElements({{"MMMM", textRect, Qt::red, font}});
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+
+    const QImage frame = paintAndGrab(m_viewport);
+    const QSize pixels = m_viewport->size() * ratio;
+    EXPECT_EQ(frame.size(), pixels);
+    EXPECT_EQ(QRect(m_scene->viewport[0], m_scene->viewport[1], m_scene->viewport[2],
+                    m_scene->viewport[3]),
+              QRect(QPoint(0, 0), pixels));
+    const QRect textPixels(textRect.topLeft() * ratio, textRect.size() * ratio);
+    EXPECT_GT(countPixels(frame, textPixels, true, red), 100 * ratio * ratio);
+    EXPECT_EQ(countPixels(frame, textPixels, false, red), 0);
+}
+
 TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
 {
     SceneViewport::setDefaultFormat();
-    EXPECT_EQ(QGLFormat::defaultFormat().swapInterval(), 1);
+    EXPECT_EQ(QSurfaceFormat::defaultFormat().swapInterval(), 1);
     EXPECT_EQ(m_viewport->maxFrameRate(), 60);
 
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
@@ -368,7 +396,7 @@ TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
     // Right after a frame, the next one waits for the rest of its half second.
     m_viewport->setMaxFrameRate(2);
     m_viewport->setAnimation(true);
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     ASSERT_TRUE(frameTimer->isActive());
     EXPECT_GT(frameTimer->interval(), 250);
     EXPECT_LE(frameTimer->interval(), 500);
@@ -379,7 +407,7 @@ TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
     m_viewport->setMaxFrameRate(0);
     m_viewport->setAnimation(false);
     m_viewport->setAnimation(true);
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     EXPECT_EQ(frameTimer->interval(), 0);
     m_viewport->setAnimation(false);
 }
@@ -419,18 +447,18 @@ TEST_F(SceneViewportTest, AWindowInTheBackgroundPaintsAtTheBackgroundRate)
     QApplication::setActiveWindow(&other);
     ASSERT_FALSE(m_viewport->isActiveWindow());
     EXPECT_EQ(m_viewport->frameRate(), 15);
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     ASSERT_TRUE(frameTimer->isActive());
     EXPECT_GT(frameTimer->interval(), 50);
     EXPECT_LE(frameTimer->interval(), 67);
 
     // At 0 the frames stop, but input still gets its frame.
     m_viewport->setBackgroundFrameRate(0);
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     EXPECT_FALSE(frameTimer->isActive());
     QTest::keyRelease(m_viewport, Qt::Key_A);
     EXPECT_TRUE(frameTimer->isActive());
-    m_viewport->repaint();
+    ASSERT_TRUE(paintFrame(m_viewport));
     EXPECT_FALSE(frameTimer->isActive());
 
     // Back in front, the frames go on at once.

@@ -1,9 +1,10 @@
 #include "UiTestSupport.h"
 
 #include <QCoreApplication>
-#include <QGLWidget>
+#include <QOpenGLWidget>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,10 +51,8 @@ private:
 
 } // namespace
 
-QString showWithGL(QWidget *window, QGLWidget *viewport)
+QString showWithGL(QWidget *window, QOpenGLWidget *viewport)
 {
-    if (!QGLFormat::hasOpenGL())
-        return "the platform has no OpenGL";
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return "the window was never exposed";
@@ -75,10 +74,17 @@ bool processEventsUntil(const std::function<bool()> &condition, int rounds)
     return condition();
 }
 
-QImage paintAndGrab(QGLWidget *viewport)
+bool paintFrame(QOpenGLWidget *viewport)
+{
+    QSignalSpy swapped(viewport, &QOpenGLWidget::frameSwapped);
+    viewport->repaint();
+    return !swapped.isEmpty() || swapped.wait(5000);
+}
+
+QImage paintAndGrab(QOpenGLWidget *viewport)
 {
     viewport->repaint();
-    return viewport->grabFrameBuffer();
+    return viewport->grabFramebuffer();
 }
 
 int countPixels(const QImage &image, const QRect &rect, bool inside,

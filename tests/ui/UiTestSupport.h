@@ -6,18 +6,22 @@
 
 #include <functional>
 
-class QGLWidget;
+class QOpenGLWidget;
 class QWidget;
 
 // Shows the window and waits until it is on screen; returns why not, or an empty string when
 // the viewport inside it has a GL context.
-QString showWithGL(QWidget *window, QGLWidget *viewport);
+QString showWithGL(QWidget *window, QOpenGLWidget *viewport);
 
 // Processes events until the condition holds, for at most the given number of rounds.
 bool processEventsUntil(const std::function<bool()> &condition, int rounds = 2000);
 
+// Paints the viewport and returns once the frame is on screen: a repaint right after another
+// frame may only be scheduled, one frame per refresh of the screen.
+bool paintFrame(QOpenGLWidget *viewport);
+
 // Paints the viewport now and reads its frame back.
-QImage paintAndGrab(QGLWidget *viewport);
+QImage paintAndGrab(QOpenGLWidget *viewport);
 
 // Pixels of the image inside the rectangle (or outside it) that match the test.
 int countPixels(const QImage &image, const QRect &rect, bool inside,

@@ -171,7 +171,7 @@ QByteArray TextureWriter::indexedBmp(int width, int height, const QVector<QRgb> 
     for (int y = height - 1; y >= 0; y--) {
         QByteArray row = indices.mid(y * width, width);
         row.resize(rowBytes);
-        for (int x = std::min(width, indices.size() - y * width); x < rowBytes; x++)
+        for (int x = std::min(width, int(indices.size()) - y * width); x < rowBytes; x++)
             row[x] = 0;
         out.append(row);
     }

@@ -413,7 +413,7 @@ bool StressWorld::writeZone()
     for (int k = 0; k < groundMaterials; k++) {
         ZoneArchiveWriter::Material m;
         m.name = QString("SGROUND%1").arg(k, 3, 10, QLatin1Char('0'));
-        m.files = QStringList{groundFiles.value(k % std::max(1, groundFiles.size()))};
+        m.files = QStringList{groundFiles.value(k % std::max(1, int(groundFiles.size())))};
         zone.addMaterial(m);
     }
 

@@ -59,8 +59,11 @@ void TestServer::setLoss(double loss)
 
 void TestServer::setSeed(quint32 seed)
 {
-    // The servers of one run share the seed; the name keeps their streams apart.
-    const quint32 salt = qHash(m_name);
+    // The servers of one run share the seed; the name keeps their streams apart. Spelt out
+    // rather than qHash, which differs between Qt versions: a seed gives the same run on each.
+    quint32 salt = 0;
+    for (const QChar c : m_name)
+        salt = 31 * salt + c.unicode();
     m_lossRandom.seed(seed ^ salt);
     m_keyRandom.seed((seed + 0x9e3779b9u) ^ salt);
 }

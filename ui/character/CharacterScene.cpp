@@ -280,13 +280,13 @@ void CharacterScene::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::MiddleButton) {
         m_panning = true;
-        m_panPressX = e->x();
-        m_panPressY = e->y();
+        m_panPressX = e->pos().x();
+        m_panPressY = e->pos().y();
         m_panStartOffset = m_offset;
     } else if (e->button() == Qt::LeftButton && !(e->buttons() & Qt::MiddleButton)) {
         m_rotating = true;
-        m_rotatePressX = e->x();
-        m_rotatePressY = e->y();
+        m_rotatePressX = e->pos().x();
+        m_rotatePressY = e->pos().y();
         m_rotateStartRotation = m_rotation;
     } else {
         e->ignore();
@@ -302,14 +302,14 @@ void CharacterScene::mouseMoveEvent(QMouseEvent *e)
         return;
     }
     if (m_panning) {
-        m_offset.x = m_panStartOffset.x - float(m_panPressX - e->x()) / PAN_PIXELS_PER_UNIT;
-        m_offset.z = m_panStartOffset.z + float(m_panPressY - e->y()) / PAN_PIXELS_PER_UNIT;
+        m_offset.x = m_panStartOffset.x - float(m_panPressX - e->pos().x()) / PAN_PIXELS_PER_UNIT;
+        m_offset.z = m_panStartOffset.z + float(m_panPressY - e->pos().y()) / PAN_PIXELS_PER_UNIT;
     }
     if (m_rotating) {
         m_rotation.x =
-            m_rotateStartRotation.x + float(m_rotatePressY - e->y()) * ROTATION_PER_PIXEL;
+            m_rotateStartRotation.x + float(m_rotatePressY - e->pos().y()) * ROTATION_PER_PIXEL;
         m_rotation.z =
-            m_rotateStartRotation.z + float(m_rotatePressX - e->x()) * ROTATION_PER_PIXEL;
+            m_rotateStartRotation.z + float(m_rotatePressX - e->pos().x()) * ROTATION_PER_PIXEL;
     }
     e->accept();
 }

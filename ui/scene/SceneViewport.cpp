@@ -4,11 +4,11 @@
 #include "render/RenderContext.h"
 #include "ui/scene/Scene.h"
 
-#include <QGLFormat>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QSurfaceFormat>
 #include <QTextOption>
 #include <QTimer>
 #include <QWheelEvent>
@@ -26,7 +26,7 @@ const int UNSEEN_CHECK_MS = 200;
 } // namespace
 
 SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
-    : QGLWidget(parent), m_scene(scene), m_renderContext(scene->renderContext())
+    : QOpenGLWidget(parent), m_scene(scene), m_renderContext(scene->renderContext())
 {
     setMinimumSize(640, 480);
     setAutoFillBackground(false);
@@ -51,11 +51,20 @@ SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
 
 void SceneViewport::setDefaultFormat(int swapInterval)
 {
-    QGLFormat format;
-    format.setAlpha(true);
-    format.setSampleBuffers(true);
+    // OpenGL 2.0 with extensions, drawn without vertex array objects: a core profile would
+    // refuse that.
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(2, 0);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setOption(QSurfaceFormat::DeprecatedFunctions);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setSamples(4);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     format.setSwapInterval(swapInterval);
-    QGLFormat::setDefaultFormat(format);
+    QSurfaceFormat::setDefaultFormat(format);
 }
 
 SceneViewport::~SceneViewport() = default;
@@ -151,7 +160,7 @@ void SceneViewport::resizeGL(int w, int h)
         m_renderContext->setupViewport(w, h);
 }
 
-void SceneViewport::paintEvent(QPaintEvent *)
+void SceneViewport::paintGL()
 {
     if (!m_renderContext->isValid()) {
         paintInitError();
@@ -177,7 +186,7 @@ void SceneViewport::paintEvent(QPaintEvent *)
 
 void SceneViewport::showEvent(QShowEvent *e)
 {
-    QGLWidget::showEvent(e);
+    QOpenGLWidget::showEvent(e);
     if (m_animation)
         requestFrame();
 }
@@ -186,7 +195,7 @@ void SceneViewport::showEvent(QShowEvent *e)
 // ever is. The window passes both events on to its widgets.
 bool SceneViewport::event(QEvent *e)
 {
-    const bool handled = QGLWidget::event(e);
+    const bool handled = QOpenGLWidget::event(e);
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) {
         const bool active = e->type() == QEvent::WindowActivate;
         if (active != m_pacer.isActive()) {
@@ -222,7 +231,7 @@ void SceneViewport::paintStats(QPainter &painter)
 {
     QFont font;
     font.setPointSize(16);
-    font.setWeight(75);
+    font.setWeight(QFont::Bold);
     painter.setFont(font);
     // White on a dark translucent panel reads over any scene, a white one included.
     const QString text = statsText();
@@ -255,28 +264,28 @@ void SceneViewport::paintTextElements(QPainter &painter)
 void SceneViewport::keyPressEvent(QKeyEvent *e)
 {
     m_scene->keyPressEvent(e);
-    QGLWidget::keyPressEvent(e);
+    QOpenGLWidget::keyPressEvent(e);
     requestFrame();
 }
 
 void SceneViewport::keyReleaseEvent(QKeyEvent *e)
 {
     m_scene->keyReleaseEvent(e);
-    QGLWidget::keyReleaseEvent(e);
+    QOpenGLWidget::keyReleaseEvent(e);
     requestFrame();
 }
 
 void SceneViewport::mouseMoveEvent(QMouseEvent *e)
 {
     m_scene->mouseMoveEvent(e);
-    QGLWidget::mouseMoveEvent(e);
+    QOpenGLWidget::mouseMoveEvent(e);
     requestFrame();
 }
 
 void SceneViewport::mousePressEvent(QMouseEvent *e)
 {
     m_scene->mousePressEvent(e);
-    QGLWidget::mousePressEvent(e);
+    QOpenGLWidget::mousePressEvent(e);
     if (e->button() == Qt::LeftButton)
         setFocus(Qt::OtherFocusReason);
     requestFrame();
@@ -285,13 +294,13 @@ void SceneViewport::mousePressEvent(QMouseEvent *e)
 void SceneViewport::mouseReleaseEvent(QMouseEvent *e)
 {
     m_scene->mouseReleaseEvent(e);
-    QGLWidget::mouseReleaseEvent(e);
+    QOpenGLWidget::mouseReleaseEvent(e);
     requestFrame();
 }
 
 void SceneViewport::wheelEvent(QWheelEvent *e)
 {
     m_scene->wheelEvent(e);
-    QGLWidget::wheelEvent(e);
+    QOpenGLWidget::wheelEvent(e);
     requestFrame();
 }

@@ -4,7 +4,7 @@
 #include "ui/scene/FramePacer.h"
 
 #include <QElapsedTimer>
-#include <QGLWidget>
+#include <QOpenGLWidget>
 #include <QString>
 #include <QVector>
 
@@ -21,7 +21,7 @@ class Scene;
 // backgroundFrameRate while it is not the active window ("backgroundFrameRate", 15 by default;
 // 0 paints only the frames that input or the scene asks for). A hidden or minimised window
 // paints nothing.
-class SceneViewport : public QGLWidget
+class SceneViewport : public QOpenGLWidget
 {
     Q_OBJECT
 
@@ -33,9 +33,9 @@ public:
     static const char *const MAX_FRAME_RATE_KEY;
     static const char *const BACKGROUND_FRAME_RATE_KEY;
 
-    // Makes the programs' GL format the default (alpha, sample buffers, the swap interval:
-    // 1 waits for the display, 0 does not, for benchmarks); call it after creating the
-    // application and before the first viewport.
+    // Makes the programs' GL format the default (a compatibility context, depth, stencil and
+    // alpha, multisampling, the swap interval: 1 waits for the display, 0 does not, for
+    // benchmarks); call it after creating the application and before the first viewport.
     static void setDefaultFormat(int swapInterval = 1);
 
     Scene *scene() const { return m_scene; }
@@ -71,7 +71,7 @@ public slots:
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
-    void paintEvent(QPaintEvent *e) override;
+    void paintGL() override;
     void showEvent(QShowEvent *e) override;
     bool event(QEvent *e) override;
 

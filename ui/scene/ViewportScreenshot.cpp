@@ -64,7 +64,7 @@ void ViewportScreenshot::poll()
     m_stableFrames = m_lastPending.isEmpty() ? m_stableFrames + 1 : 0;
     if (m_stableFrames >= STABLE_FRAMES) {
         // Without the alpha channel, at the strongest compression: pictures for documents.
-        const QImage frame = m_viewport->grabFrameBuffer().convertToFormat(QImage::Format_RGB888);
+        const QImage frame = m_viewport->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
         if (frame.isNull())
             fail(QStringLiteral("the frame could not be read back"));
         else if (!frame.save(m_file, "PNG", 0))

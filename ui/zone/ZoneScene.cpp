@@ -211,7 +211,7 @@ void ZoneScene::update()
 
 void ZoneScene::buildHintText()
 {
-    const int found = std::max(0, m_game->zones()->items().size() - 1);
+    const int found = std::max(0, int(m_game->zones()->items().size()) - 1);
     if (m_game->assetPath().isEmpty()) {
         m_hintText = "No asset directory chosen.\n"
                      "Choose File > Select Asset Directory... to pick one.";
@@ -541,8 +541,8 @@ void ZoneScene::mousePressEvent(QMouseEvent *e)
         return;
     }
     m_dragging = true;
-    m_pressX = e->x();
-    m_pressY = e->y();
+    m_pressX = e->pos().x();
+    m_pressY = e->pos().y();
     m_startHeading = m_player->heading();
     m_startPitch = m_zone->camera()->lookPitch();
     e->accept();
@@ -564,8 +564,8 @@ void ZoneScene::mouseMoveEvent(QMouseEvent *e)
         e->ignore();
         return;
     }
-    m_player->setHeading(m_startHeading + float(m_pressX - e->x()));
-    const float pitch = m_startPitch + float(m_pressY - e->y());
+    m_player->setHeading(m_startHeading + float(m_pressX - e->pos().x()));
+    const float pitch = m_startPitch + float(m_pressY - e->pos().y());
     m_zone->camera()->setLookPitch(std::clamp(pitch, -MAX_LOOK_PITCH, MAX_LOOK_PITCH));
     e->accept();
 }

@@ -174,7 +174,7 @@ TEST_F(LoginServerTest, DropsACorruptedDatagramAndTakesTheGoodCopy)
     ASSERT_TRUE(client.connect());
     SessionReadyMessage ready;
     const QByteArray good = client.prepareMessage(ready);
-    for (int position : {2, good.size() - 1}) {
+    for (int position : {2, int(good.size()) - 1}) {
         SCOPED_TRACE(position);
         QByteArray damaged = good;
         damaged[position] = static_cast<char>(damaged[position] ^ 0x10);

@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include <QGLWidget>
+#include <QOpenGLWidget>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ class DriverEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        QGLWidget widget;
+        QOpenGLWidget widget;
         widget.resize(16, 16);
         showWithGL(&widget, &widget);
     }

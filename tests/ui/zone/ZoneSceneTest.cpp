@@ -66,7 +66,7 @@ TEST_F(ZoneSceneTest, HeldMovementKeyActsOnceAndStopsOnTheRealRelease)
                           {Qt::Key_A, sideways, 1},
                           {Qt::Key_D, sideways, -1}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(c.key)));
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         QTest::keyPress(viewport(), c.key);
         EXPECT_EQ(c.movement(player()), c.value);
         for (int i = 0; i < 5; i++) {

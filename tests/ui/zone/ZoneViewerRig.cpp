@@ -66,7 +66,7 @@ bool ZoneViewerRig::hasLoadingNotice() const
 bool ZoneViewerRig::waitForDrawnFrame()
 {
     return processEventsUntil([this] {
-        m_window->viewport()->repaint();
+        paintFrame(m_window->viewport());
         return !hasLoadingNotice();
     });
 }

@@ -516,7 +516,7 @@ TEST_F(ZoneViewerClientTest, TheLoadingNoticeStaysUntilTheServerLetsThePlayerIn)
     window.viewport()->makeCurrent();
     ASSERT_TRUE(m_game.zone()->load(assets.path(), ZoneAssets::zone(0)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.viewport()->repaint();
+    ASSERT_TRUE(paintFrame(window.viewport()));
     bool notice = false;
     for (const TextElement &element : window.scene()->textElements())
         notice = notice || element.text == "LOADING, PLEASE WAIT...";
