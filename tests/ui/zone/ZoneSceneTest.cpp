@@ -120,7 +120,7 @@ TEST_F(ZoneSceneTest, FlagKeys)
 TEST_F(ZoneSceneTest, SpaceAndEJumpAndLeaveTheFrustumAlone)
 {
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_E}) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         ASSERT_TRUE(loadZone(0));
         const float start = player()->location().z;
         QTest::keyClick(viewport(), key);
