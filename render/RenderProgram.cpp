@@ -361,7 +361,7 @@ void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *
 
     bool colorBound = false;
     if (shared) {
-        beginApplyMaterial(array, kept[0].material);
+        beginApplyMaterial(kept[0].material);
         QVarLengthArray<MaterialGroup, 64> runs;
         for (int start = 0; start < kept.size();) {
             int end = start;
@@ -382,7 +382,7 @@ void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *
     } else {
         for (const KeptGroup &k : kept) {
             selectSlotWindow(k.window);
-            beginApplyMaterial(array, k.material);
+            beginApplyMaterial(k.material);
             for (unsigned j = 0; j < count; j++) {
                 setModelViewMatrix(matrices[j]);
                 bindColorBuffer(colorSegments, int(j), colorBound);
@@ -411,7 +411,7 @@ void RenderProgram::drawMeshInstances(const matrix4 *matrices, const int32_t *co
         return;
     beginInstances(matrices, colorBases, count);
     if (shared) {
-        beginApplyMaterial(array, kept[0].material);
+        beginApplyMaterial(kept[0].material);
         QVarLengthArray<MaterialGroup, 64> runs;
         for (int start = 0; start < kept.size();) {
             int end = start;
@@ -427,7 +427,7 @@ void RenderProgram::drawMeshInstances(const matrix4 *matrices, const int32_t *co
     } else {
         for (const KeptGroup &k : kept) {
             selectSlotWindow(k.window);
-            beginApplyMaterial(array, k.material);
+            beginApplyMaterial(k.material);
             drawInstancedGroup(*k.group, count);
             endApplyMaterial(array, k.material);
         }
@@ -513,7 +513,7 @@ void RenderProgram::drawInstancedGroup(const MaterialGroup &group, unsigned coun
     m_drawCalls++;
 }
 
-void RenderProgram::beginApplyMaterial(MaterialArray *, Material *material)
+void RenderProgram::beginApplyMaterial(Material *material)
 {
     if (material->texture() != 0) {
         glActiveTexture(GL_TEXTURE0);

@@ -133,7 +133,7 @@ protected:
     void uploadVertexAttributes(const MeshBuffer *buffer);
     void enableVertexAttribute(int id, int offset = 0);
     void disableVertexAttribute(int id, int offset = 0);
-    void beginApplyMaterial(MaterialArray *array, Material *material);
+    void beginApplyMaterial(Material *material);
     void endApplyMaterial(MaterialArray *array, Material *material);
     void drawMaterialGroup(const MaterialGroup &group);
     void bindColorBuffer(const BufferSegment *segments, int index, bool &bound);

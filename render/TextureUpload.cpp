@@ -253,12 +253,6 @@ void TextureUpload::waitUntilFinished()
         m_finishedCondition.wait(&m_mutex);
 }
 
-void TextureUpload::createTextures(RenderContext *ctx)
-{
-    while (!uploadStep(ctx, SIZE_MAX)) {
-    }
-}
-
 bool TextureUpload::uploadStep(RenderContext *ctx, size_t budget)
 {
     if (m_complete)

@@ -58,8 +58,6 @@ public:
     // Blocks until run() has returned; only for a task that was started and not taken back.
     void waitUntilFinished();
 
-    // Uploads the packed levels and gives every material its array's name (0 on failure).
-    void createTextures(RenderContext *ctx);
     // Uploads the next whole layers of the arrays, at least one and about budget bytes, so
     // that large arrays are spread over several frames; true once every layer is up (or the
     // upload failed), when every material has its array's name (0 on failure).
