@@ -360,37 +360,14 @@ void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *
         return;
 
     bool colorBound = false;
-    if (shared) {
-        beginApplyMaterial(kept[0].material);
-        QVarLengthArray<MaterialGroup, 64> runs;
-        for (int start = 0; start < kept.size();) {
-            int end = start;
-            while (end < kept.size() && kept[end].window == kept[start].window)
-                end++;
-            selectSlotWindow(kept[start].window);
-            // Adjacent groups become one draw call.
-            mergeRuns(kept, start, end, runs);
-            for (unsigned j = 0; j < count; j++) {
-                setModelViewMatrix(matrices[j]);
-                bindColorBuffer(colorSegments, int(j), colorBound);
-                for (const MaterialGroup &run : runs)
-                    drawMaterialGroup(run);
-            }
-            start = end;
+    drawKeptGroups(kept, shared, array, [&](const MaterialGroup *groups, int n) {
+        for (unsigned j = 0; j < count; j++) {
+            setModelViewMatrix(matrices[j]);
+            bindColorBuffer(colorSegments, int(j), colorBound);
+            for (int g = 0; g < n; g++)
+                drawMaterialGroup(groups[g]);
         }
-        endApplyMaterial(array, kept[0].material);
-    } else {
-        for (const KeptGroup &k : kept) {
-            selectSlotWindow(k.window);
-            beginApplyMaterial(k.material);
-            for (unsigned j = 0; j < count; j++) {
-                setModelViewMatrix(matrices[j]);
-                bindColorBuffer(colorSegments, int(j), colorBound);
-                drawMaterialGroup(*k.group);
-            }
-            endApplyMaterial(array, k.material);
-        }
-    }
+    });
     if (colorBound) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         disableVertexAttribute(A_COLOR);
@@ -410,29 +387,38 @@ void RenderProgram::drawMeshInstances(const matrix4 *matrices, const int32_t *co
     if (kept.isEmpty())
         return;
     beginInstances(matrices, colorBases, count);
-    if (shared) {
-        beginApplyMaterial(kept[0].material);
-        QVarLengthArray<MaterialGroup, 64> runs;
-        for (int start = 0; start < kept.size();) {
-            int end = start;
-            while (end < kept.size() && kept[end].window == kept[start].window)
-                end++;
-            selectSlotWindow(kept[start].window);
-            mergeRuns(kept, start, end, runs);
-            for (const MaterialGroup &run : runs)
-                drawInstancedGroup(run, count);
-            start = end;
-        }
-        endApplyMaterial(array, kept[0].material);
-    } else {
+    drawKeptGroups(kept, shared, array, [&](const MaterialGroup *groups, int n) {
+        for (int g = 0; g < n; g++)
+            drawInstancedGroup(groups[g], count);
+    });
+    endInstances();
+}
+
+void RenderProgram::drawKeptGroups(const KeptGroups &kept, bool shared, MaterialArray *array,
+                                   const std::function<void(const MaterialGroup *, int)> &draw)
+{
+    if (!shared) {
         for (const KeptGroup &k : kept) {
             selectSlotWindow(k.window);
             beginApplyMaterial(k.material);
-            drawInstancedGroup(*k.group, count);
+            draw(k.group, 1);
             endApplyMaterial(array, k.material);
         }
+        return;
     }
-    endInstances();
+    beginApplyMaterial(kept[0].material);
+    QVarLengthArray<MaterialGroup, 64> runs;
+    for (int start = 0; start < kept.size();) {
+        int end = start;
+        while (end < kept.size() && kept[end].window == kept[start].window)
+            end++;
+        selectSlotWindow(kept[start].window);
+        // Adjacent groups become one draw call.
+        mergeRuns(kept, start, end, runs);
+        draw(runs.constData(), runs.size());
+        start = end;
+    }
+    endApplyMaterial(array, kept[0].material);
 }
 
 void RenderProgram::beginInstances(const matrix4 *matrices, const int32_t *colorBases,

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 
 class AABox;
 class BoneTransform;
@@ -186,6 +187,10 @@ private:
     void beginInstances(const matrix4 *matrices, const int32_t *colorBases, unsigned count);
     void endInstances();
     void drawInstancedGroup(const MaterialGroup &group, unsigned count);
+    // Applies the kept groups' materials and slot windows and hands each window's draws to
+    // draw: the merged runs of a window when the groups share one material, else each group.
+    void drawKeptGroups(const KeptGroups &kept, bool shared, MaterialArray *array,
+                        const std::function<void(const MaterialGroup *, int)> &draw);
     void applyBlending();
     void selectSlotWindow(int window);
     void fillCube(const vec3 corners[8]);
