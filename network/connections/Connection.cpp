@@ -1,14 +1,14 @@
-#include "network/Connection.h"
+#include "network/connections/Connection.h"
 
 #include "core/message/Message.h"
 #include "core/message/MessageInfo.h"
 #include "core/stream/BufferStream.h"
-#include "network/Clock.h"
-#include "network/Packet.h"
-#include "network/PacketSlot.h"
-#include "network/PacketStream.h"
-#include "network/Session.h"
-#include "network/Timer.h"
+#include "network/time/Clock.h"
+#include "network/time/Timer.h"
+#include "network/transport/Packet.h"
+#include "network/transport/PacketSlot.h"
+#include "network/transport/PacketStream.h"
+#include "network/transport/Session.h"
 
 #include <QHostAddress>
 #include <QtDebug>
@@ -46,7 +46,7 @@ bool Connection::connect(const QHostAddress &host, int port)
         return m_state == eConnected;
     // The session is a child so that it cannot outlive the connection when
     // no event loop runs its deferred deletion.
-    m_session = new Session(m_clock, m_log, host, port, this);
+    m_session = new Session(m_clock, host, port, this);
     if (!queueSessionRequest()) {
         delete m_session;
         m_session = nullptr;

@@ -3,9 +3,9 @@
 
 #include "core/message/MessageID.h"
 #include "core/message/MessagePayload.h"
-#include "network/ConnectionState.h"
-#include "network/FragmentState.h"
-#include "network/NetworkResult.h"
+#include "network/connections/ConnectionState.h"
+#include "network/transport/FragmentState.h"
+#include "network/transport/NetworkResult.h"
 
 #include <QObject>
 

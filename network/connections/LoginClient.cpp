@@ -1,4 +1,4 @@
-#include "network/LoginClient.h"
+#include "network/connections/LoginClient.h"
 
 #include "core/message/LoginMessage.h"
 #include "core/message/PlayGameRequestMessage.h"

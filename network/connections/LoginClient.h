@@ -1,7 +1,7 @@
 #ifndef TARVANE_NETWORK_LOGINCLIENT_H
 #define TARVANE_NETWORK_LOGINCLIENT_H
 
-#include "network/Connection.h"
+#include "network/connections/Connection.h"
 
 class QString;
 

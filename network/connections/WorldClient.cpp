@@ -1,4 +1,4 @@
-#include "network/WorldClient.h"
+#include "network/connections/WorldClient.h"
 
 #include "core/message/EnterWorldMessage.h"
 #include "core/message/SendLoginInfoMessage.h"

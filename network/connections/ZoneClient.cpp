@@ -1,4 +1,4 @@
-#include "network/ZoneClient.h"
+#include "network/connections/ZoneClient.h"
 
 #include "core/message/ZoneEntryMessage.h"
 

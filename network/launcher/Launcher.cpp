@@ -1,4 +1,4 @@
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 
 #include "core/catalogue/ZonePoint.h"
 #include "core/log/Log.h"
@@ -9,12 +9,12 @@
 #include "core/message/ServerListResponseMessage.h"
 #include "core/message/ZoneChangeMessage.h"
 #include "core/message/ZoneServerInfoMessage.h"
-#include "network/Clock.h"
-#include "network/LoginClient.h"
-#include "network/Session.h"
-#include "network/Timer.h"
-#include "network/WorldClient.h"
-#include "network/ZoneClient.h"
+#include "network/connections/LoginClient.h"
+#include "network/connections/WorldClient.h"
+#include "network/connections/ZoneClient.h"
+#include "network/time/Clock.h"
+#include "network/time/Timer.h"
+#include "network/transport/Session.h"
 
 #include <QTimer>
 #include <QtDebug>

@@ -4,9 +4,9 @@
 #include "core/message/MessageID.h"
 #include "core/model/CharacterList.h"
 #include "core/model/ServerList.h"
-#include "network/ConnectionState.h"
-#include "network/LaunchStage.h"
-#include "network/NetworkResult.h"
+#include "network/connections/ConnectionState.h"
+#include "network/launcher/LaunchStage.h"
+#include "network/transport/NetworkResult.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

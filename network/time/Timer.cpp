@@ -1,6 +1,6 @@
-#include "network/Timer.h"
+#include "network/time/Timer.h"
 
-#include "network/Clock.h"
+#include "network/time/Clock.h"
 
 #include <QtDebug>
 

@@ -1,9 +1,9 @@
-#include "network/Datagram.h"
+#include "network/transport/Datagram.h"
 
-#include "network/Deflater.h"
+#include "network/transport/Deflater.h"
 
 #include "core/stream/BufferStream.h"
-#include "network/PacketType.h"
+#include "network/transport/PacketType.h"
 
 #include <QtDebug>
 

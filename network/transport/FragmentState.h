@@ -1,7 +1,7 @@
 #ifndef TARVANE_NETWORK_FRAGMENTSTATE_H
 #define TARVANE_NETWORK_FRAGMENTSTATE_H
 
-#include "network/Packet.h"
+#include "network/transport/Packet.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "network/Packet.h"
+#include "network/transport/Packet.h"
 
-#include "network/Datagram.h"
+#include "network/transport/Datagram.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #ifndef TARVANE_NETWORK_PACKET_H
 #define TARVANE_NETWORK_PACKET_H
 
-#include "network/PacketState.h"
-#include "network/PacketType.h"
+#include "network/transport/PacketState.h"
+#include "network/transport/PacketType.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "network/PacketIterator.h"
+#include "network/transport/PacketIterator.h"
 
-#include "network/PacketQueue.h"
+#include "network/transport/PacketQueue.h"
 
 PacketSlot *PacketIterator::slot() const
 {

@@ -1,4 +1,4 @@
-#include "network/PacketQueue.h"
+#include "network/transport/PacketQueue.h"
 
 PacketQueue::PacketQueue(unsigned int sizeBits, bool sequenced)
     : m_head(0), m_tail(0), m_sizeBits(sizeBits < MAX_SIZE_BITS ? sizeBits : MAX_SIZE_BITS),

@@ -1,8 +1,8 @@
 #ifndef TARVANE_NETWORK_PACKETQUEUE_H
 #define TARVANE_NETWORK_PACKETQUEUE_H
 
-#include "network/PacketIterator.h"
-#include "network/PacketSlot.h"
+#include "network/transport/PacketIterator.h"
+#include "network/transport/PacketSlot.h"
 
 #include <cstdint>
 

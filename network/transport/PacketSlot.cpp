@@ -1,6 +1,6 @@
-#include "network/PacketSlot.h"
+#include "network/transport/PacketSlot.h"
 
-#include "network/Datagram.h"
+#include "network/transport/Datagram.h"
 
 #include <cstring>
 

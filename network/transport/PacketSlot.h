@@ -1,7 +1,7 @@
 #ifndef TARVANE_NETWORK_PACKETSLOT_H
 #define TARVANE_NETWORK_PACKETSLOT_H
 
-#include "network/Packet.h"
+#include "network/transport/Packet.h"
 
 class Datagram;
 

@@ -2,7 +2,7 @@
 #define TARVANE_NETWORK_PACKETSTREAM_H
 
 #include "core/stream/BufferStream.h"
-#include "network/Packet.h"
+#include "network/transport/Packet.h"
 
 // A stream over the bytes of a packet.
 class PacketStream : public BufferStream

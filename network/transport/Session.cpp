@@ -1,13 +1,12 @@
-#include "network/Session.h"
+#include "network/transport/Session.h"
 
-#include "core/log/Log.h"
 #include "core/stream/BufferStream.h"
-#include "network/Clock.h"
-#include "network/Datagram.h"
-#include "network/Deflater.h"
-#include "network/PacketQueue.h"
-#include "network/PacketStream.h"
-#include "network/Timer.h"
+#include "network/time/Clock.h"
+#include "network/time/Timer.h"
+#include "network/transport/Datagram.h"
+#include "network/transport/Deflater.h"
+#include "network/transport/PacketQueue.h"
+#include "network/transport/PacketStream.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -23,8 +22,8 @@ const uint16_t IMMEDIATE_ACK_SPAN = 64;
 
 } // namespace
 
-Session::Session(Clock *clock, Log *log, const QHostAddress &host, int port, QObject *parent)
-    : QObject(parent), m_socket(new QUdpSocket(this)), m_clock(clock), m_log(log),
+Session::Session(Clock *clock, const QHostAddress &host, int port, QObject *parent)
+    : QObject(parent), m_socket(new QUdpSocket(this)), m_clock(clock),
       m_stallTimer(clock->create(STALL_INTERVAL_MS, nullptr)), m_compressed(false), m_CRCKey(0),
       m_nextReceiveSeq(0), m_nextSendSeq(0), m_receiveQueue(new PacketQueue(6, false)),
       m_receiveSeqQueue(new PacketQueue(8, true)), m_sendQueue(new PacketQueue(6, false)),

@@ -1,8 +1,8 @@
 #ifndef TARVANE_NETWORK_SESSION_H
 #define TARVANE_NETWORK_SESSION_H
 
-#include "network/NetworkResult.h"
-#include "network/PacketType.h"
+#include "network/transport/NetworkResult.h"
+#include "network/transport/PacketType.h"
 
 #include <QObject>
 
@@ -11,7 +11,6 @@
 class Clock;
 class Datagram;
 class Deflater;
-class Log;
 class Packet;
 class PacketQueue;
 class PacketSlot;
@@ -41,7 +40,7 @@ public:
     // Each kind of transport diagnostic reaches the debug output at most this often.
     static const int DIAGNOSTIC_INTERVAL_MS = 1000;
 
-    Session(Clock *clock, Log *log, const QHostAddress &host, int port, QObject *parent = nullptr);
+    Session(Clock *clock, const QHostAddress &host, int port, QObject *parent = nullptr);
     ~Session() override;
 
     bool compressed() const { return m_compressed; }
@@ -110,7 +109,6 @@ private:
 
     QUdpSocket *m_socket;
     Clock *m_clock;
-    Log *m_log;
     Timer *m_stallTimer;
     bool m_compressed;
     uint32_t m_CRCKey;

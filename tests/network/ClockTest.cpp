@@ -1,9 +1,9 @@
-#include "network/Clock.h"
+#include "network/time/Clock.h"
 
 #include "tests/network/QtPrinters.h"
 
 #include "core/log/Log.h"
-#include "network/Timer.h"
+#include "network/time/Timer.h"
 #include "tests/network/DebugCapture.h"
 
 #include <QSignalSpy>

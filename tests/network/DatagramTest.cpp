@@ -1,9 +1,9 @@
-#include "network/Datagram.h"
+#include "network/transport/Datagram.h"
 
 #include "tests/network/QtPrinters.h"
 
 #include "core/stream/BufferStream.h"
-#include "network/Deflater.h"
+#include "network/transport/Deflater.h"
 #include "tests/network/DebugCapture.h"
 #include "tests/network/TestPeer.h"
 

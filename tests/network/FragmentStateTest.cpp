@@ -1,4 +1,4 @@
-#include "network/FragmentState.h"
+#include "network/transport/FragmentState.h"
 
 #include "tests/network/QtPrinters.h"
 

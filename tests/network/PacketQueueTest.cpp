@@ -1,8 +1,8 @@
-#include "network/PacketQueue.h"
+#include "network/transport/PacketQueue.h"
 
 #include "tests/network/QtPrinters.h"
 
-#include "network/Datagram.h"
+#include "network/transport/Datagram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "network/Session.h"
+#include "network/transport/Session.h"
 
 #include "tests/network/QtPrinters.h"
 
 #include "core/log/Log.h"
 #include "core/stream/BufferStream.h"
-#include "network/Clock.h"
-#include "network/Packet.h"
-#include "network/PacketSlot.h"
+#include "network/time/Clock.h"
+#include "network/transport/Packet.h"
+#include "network/transport/PacketSlot.h"
 #include "tests/network/DebugCapture.h"
 #include "tests/network/TestPeer.h"
 
@@ -34,7 +34,7 @@ protected:
     SessionTest() : clock(3600 * 1000, &log)
     {
         clock.setTimeSource([this] { return now; });
-        session = std::make_unique<Session>(&clock, &log, QHostAddress::LocalHost, peer.port());
+        session = std::make_unique<Session>(&clock, QHostAddress::LocalHost, peer.port());
         peer.setTarget(session->localPort());
         QObject::connect(session.get(), &Session::packetReceived, [this](Packet &packet) {
             delivered.append(
@@ -263,7 +263,7 @@ TEST_F(SessionTest, ADisconnectIsDeliveredAfterTheSequencedPacketsOfItsBatch)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        session = std::make_unique<Session>(&clock, &log, QHostAddress::LocalHost, peer.port());
+        session = std::make_unique<Session>(&clock, QHostAddress::LocalHost, peer.port());
         peer.setTarget(session->localPort());
         QVector<uint16_t> types;
         QObject::connect(session.get(), &Session::packetReceived,

@@ -1,4 +1,4 @@
-#include "network/Connection.h"
+#include "network/connections/Connection.h"
 
 #include "tests/network/QtPrinters.h"
 
@@ -6,11 +6,11 @@
 #include "core/message/Message.h"
 #include "core/message/MessageInfo.h"
 #include "core/stream/BufferStream.h"
-#include "network/Clock.h"
-#include "network/LoginClient.h"
-#include "network/Session.h"
-#include "network/WorldClient.h"
-#include "network/ZoneClient.h"
+#include "network/connections/LoginClient.h"
+#include "network/connections/WorldClient.h"
+#include "network/connections/ZoneClient.h"
+#include "network/time/Clock.h"
+#include "network/transport/Session.h"
 #include "tests/network/DebugCapture.h"
 #include "tests/network/TestPeer.h"
 
