@@ -1,16 +1,13 @@
 #include "render/RenderProgram.h"
 
-#include "core/animation/BoneTransform.h"
 #include "core/math/AABox.h"
 #include "core/math/Frustum.h"
-#include "render/BufferSegment.h"
 #include "render/FogParams.h"
 #include "render/Material.h"
 #include "render/MaterialArray.h"
 #include "render/MaterialGroup.h"
 #include "render/MeshBuffer.h"
 #include "render/RenderContext.h"
-#include "render/ShaderSymbolInfo.h"
 #include "render/program/BufferOffset.h"
 #include "render/program/CpuSkinning.h"
 
@@ -19,21 +16,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cstddef>
 
-namespace {
-
-const ShaderSymbolInfo ATTRIBUTE_NAMES[] = {
-    {0, "a_position"},  {1, "a_normal"},          {2, "a_texCoords"}, {3, "a_color"},
-    {4, "a_boneIndex"}, {5, "a_modelViewMatrix"}, {6, "a_colorBase"}, {0, nullptr}};
-
-} // namespace
-
-RenderProgram::RenderProgram(RenderContext *ctx) : m_context(ctx), m_cube(ctx)
-{
-    for (int &location : m_attributes)
-        location = -1;
-}
+RenderProgram::RenderProgram(RenderContext *ctx) : m_context(ctx), m_cube(ctx) {}
 
 RenderProgram::~RenderProgram() = default;
 
@@ -42,8 +26,7 @@ bool RenderProgram::load(QString vertexFile, QString fragmentFile)
     if (m_shader.linked() || !m_shader.link(vertexFile, fragmentFile))
         return false;
     m_uniforms.locate(m_shader.name());
-    for (const ShaderSymbolInfo *a = ATTRIBUTE_NAMES; a->name; a++)
-        m_attributes[a->id] = glGetAttribLocation(m_shader.name(), a->name);
+    m_attributes.locate(m_shader.name());
     return init();
 }
 
@@ -102,7 +85,8 @@ void RenderProgram::copyUniforms(const RenderProgram &other)
 
 bool RenderProgram::drawsInstancesOf(const MeshBuffer *buffer) const
 {
-    if (!buffer || m_attributes[A_MODELVIEW_MATRIX] < 0 || m_attributes[A_COLOR_BASE] < 0)
+    if (!buffer || !m_attributes.has(VertexAttributes::MODELVIEW_MATRIX) ||
+        !m_attributes.has(VertexAttributes::COLOR_BASE))
         return false;
     const qint64 colors = buffer->colorBufferSize / sizeof(uint32_t);
     return colors == 0 || colors <= m_context->maxTextureBufferSize();
@@ -133,15 +117,22 @@ void RenderProgram::beginDrawMesh(const MeshBuffer *buffer, MaterialArray *mater
         setProjectionMatrix(m_context->matrix(RenderContext::Projection));
         m_projectionSet = true;
     }
-    enableVertexAttribute(A_POSITION);
-    enableVertexAttribute(A_NORMAL);
-    enableVertexAttribute(A_TEX_COORDS);
+    m_attributes.enable(VertexAttributes::POSITION);
+    m_attributes.enable(VertexAttributes::NORMAL);
+    m_attributes.enable(VertexAttributes::TEX_COORDS);
     const bool skinning = bones && boneCount > 0;
     if (skinning) {
-        enableVertexAttribute(A_BONE_INDEX);
+        m_attributes.enable(VertexAttributes::BONE_INDEX);
         setBoneTransforms(bones, int(boneCount));
     }
+    bindIndices(buffer);
+    if (skinning)
+        beginSkinMesh();
+    m_attributes.pointAtVertices(buffer);
+}
 
+void RenderProgram::bindIndices(const MeshBuffer *buffer)
+{
     if (buffer->indexBuffer != 0) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer->indexBuffer);
         m_meshData.indices = nullptr;
@@ -153,49 +144,6 @@ void RenderProgram::beginDrawMesh(const MeshBuffer *buffer, MaterialArray *mater
         m_meshData.indices = nullptr;
         m_meshData.haveIndices = false;
     }
-
-    if (skinning)
-        beginSkinMesh();
-    uploadVertexAttributes(buffer);
-}
-
-void RenderProgram::uploadVertexAttributes(const MeshBuffer *buffer)
-{
-    const void *base = nullptr;
-    if (buffer->vertexBuffer != 0)
-        glBindBuffer(GL_ARRAY_BUFFER, buffer->vertexBuffer);
-    else
-        base = buffer->vertices.constData();
-    const GLsizei stride = sizeof(Vertex);
-    if (m_attributes[A_POSITION] >= 0)
-        glVertexAttribPointer(m_attributes[A_POSITION], 3, GL_FLOAT, GL_FALSE, stride,
-                              bufferOffset(base, offsetof(Vertex, position)));
-    if (m_attributes[A_NORMAL] >= 0)
-        glVertexAttribPointer(m_attributes[A_NORMAL], 3, GL_FLOAT, GL_FALSE, stride,
-                              bufferOffset(base, offsetof(Vertex, normal)));
-    if (m_attributes[A_TEX_COORDS] >= 0)
-        glVertexAttribPointer(m_attributes[A_TEX_COORDS], 3, GL_FLOAT, GL_FALSE, stride,
-                              bufferOffset(base, offsetof(Vertex, texCoords)));
-    if (m_attributes[A_COLOR] >= 0)
-        glVertexAttribPointer(m_attributes[A_COLOR], 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              bufferOffset(base, offsetof(Vertex, color)));
-    if (m_attributes[A_BONE_INDEX] >= 0)
-        glVertexAttribPointer(m_attributes[A_BONE_INDEX], 1, GL_INT, GL_FALSE, stride,
-                              bufferOffset(base, offsetof(Vertex, bone)));
-    if (buffer->vertexBuffer != 0)
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void RenderProgram::enableVertexAttribute(int id, int offset)
-{
-    if (m_attributes[id] >= 0)
-        glEnableVertexAttribArray(GLuint(m_attributes[id] + offset));
-}
-
-void RenderProgram::disableVertexAttribute(int id, int offset)
-{
-    if (m_attributes[id] >= 0)
-        glDisableVertexAttribArray(GLuint(m_attributes[id] + offset));
 }
 
 void RenderProgram::drawMesh()
@@ -255,14 +203,14 @@ void RenderProgram::drawMeshBatch(const matrix4 *matrices, const BufferSegment *
     drawKeptGroups(kept, shared, array, [&](const MaterialGroup *groups, int n) {
         for (unsigned j = 0; j < count; j++) {
             setModelViewMatrix(matrices[j]);
-            bindColorBuffer(colorSegments, int(j), colorBound);
+            m_attributes.pointAtColors(m_meshData.meshBuffer, colorSegments, int(j), colorBound);
             for (int g = 0; g < n; g++)
                 drawMaterialGroup(groups[g]);
         }
     });
     if (colorBound) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        disableVertexAttribute(A_COLOR);
+        m_attributes.disable(VertexAttributes::COLOR);
     }
 }
 
@@ -316,18 +264,19 @@ void RenderProgram::drawKeptGroups(const KeptGroups &kept, bool shared, Material
 void RenderProgram::beginInstances(const matrix4 *matrices, const int32_t *colorBases,
                                    unsigned count)
 {
-    m_instances.bind(matrices, colorBases, count, GLuint(m_attributes[A_MODELVIEW_MATRIX]),
-                     GLuint(m_attributes[A_COLOR_BASE]), m_meshData.meshBuffer->colorBuffer,
-                     m_uniforms);
+    m_instances.bind(matrices, colorBases, count,
+                     m_attributes.location(VertexAttributes::MODELVIEW_MATRIX),
+                     m_attributes.location(VertexAttributes::COLOR_BASE),
+                     m_meshData.meshBuffer->colorBuffer, m_uniforms);
     // Instances without colours of their own read the vertices' colours.
-    enableVertexAttribute(A_COLOR);
+    m_attributes.enable(VertexAttributes::COLOR);
 }
 
 void RenderProgram::endInstances()
 {
-    InstanceAttributes::unbind(GLuint(m_attributes[A_MODELVIEW_MATRIX]),
-                               GLuint(m_attributes[A_COLOR_BASE]));
-    disableVertexAttribute(A_COLOR);
+    InstanceAttributes::unbind(m_attributes.location(VertexAttributes::MODELVIEW_MATRIX),
+                               m_attributes.location(VertexAttributes::COLOR_BASE));
+    m_attributes.disable(VertexAttributes::COLOR);
 }
 
 void RenderProgram::drawInstancedGroup(const MaterialGroup &group, unsigned count)
@@ -389,39 +338,6 @@ void RenderProgram::drawMaterialGroup(const MaterialGroup &group)
     m_drawCalls++;
 }
 
-void RenderProgram::bindColorBuffer(const BufferSegment *segments, int index, bool &bound)
-{
-    const int location = m_attributes[A_COLOR];
-    if (location < 0)
-        return;
-    const MeshBuffer *buffer = m_meshData.meshBuffer;
-    if (segments && segments[index].count != 0) {
-        if (!bound) {
-            glEnableVertexAttribArray(GLuint(location));
-            bound = true;
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, buffer->colorBuffer);
-        glVertexAttribPointer(GLuint(location), 4, GL_UNSIGNED_BYTE, GL_TRUE, 0,
-                              bufferOffset(nullptr, segments[index].address()));
-    } else if (segments) {
-        if (bound) {
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glDisableVertexAttribArray(GLuint(location));
-            bound = false;
-        }
-    } else if (!bound) {
-        glEnableVertexAttribArray(GLuint(location));
-        const void *base = nullptr;
-        if (buffer->vertexBuffer != 0)
-            glBindBuffer(GL_ARRAY_BUFFER, buffer->vertexBuffer);
-        else
-            base = buffer->vertices.constData();
-        glVertexAttribPointer(GLuint(location), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              bufferOffset(base, offsetof(Vertex, color)));
-        bound = true;
-    }
-}
-
 void RenderProgram::endDrawMesh()
 {
     if (!m_meshData.pending)
@@ -429,11 +345,11 @@ void RenderProgram::endDrawMesh()
     if (m_meshData.bones && m_meshData.boneCount > 0)
         endSkinMesh();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    disableVertexAttribute(A_BONE_INDEX);
-    disableVertexAttribute(A_POSITION);
-    disableVertexAttribute(A_NORMAL);
-    disableVertexAttribute(A_TEX_COORDS);
-    disableVertexAttribute(A_COLOR);
+    m_attributes.disable(VertexAttributes::BONE_INDEX);
+    m_attributes.disable(VertexAttributes::POSITION);
+    m_attributes.disable(VertexAttributes::NORMAL);
+    m_attributes.disable(VertexAttributes::TEX_COORDS);
+    m_attributes.disable(VertexAttributes::COLOR);
     m_meshData.clear();
 }
 

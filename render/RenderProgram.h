@@ -11,6 +11,7 @@
 #include "render/program/ProgramUniforms.h"
 #include "render/program/ShaderProgram.h"
 #include "render/program/SlotWindow.h"
+#include "render/program/VertexAttributes.h"
 
 #include <QString>
 #include <QVarLengthArray>
@@ -96,34 +97,18 @@ public:
     void drawFrustum(const Frustum &frustum);
 
 protected:
-    enum AttributeID
-    {
-        A_POSITION = 0,
-        A_NORMAL = 1,
-        A_TEX_COORDS = 2,
-        A_COLOR = 3,
-        A_BONE_INDEX = 4,
-        A_MODELVIEW_MATRIX = 5,
-        A_COLOR_BASE = 6,
-        A_MAX = 7
-    };
-
     // Capability checks after linking.
     virtual bool init();
     virtual void beginSkinMesh();
     virtual void endSkinMesh();
 
-    void uploadVertexAttributes(const MeshBuffer *buffer);
-    void enableVertexAttribute(int id, int offset = 0);
-    void disableVertexAttribute(int id, int offset = 0);
     void beginApplyMaterial(Material *material);
     void endApplyMaterial(MaterialArray *array, Material *material);
     void drawMaterialGroup(const MaterialGroup &group);
-    void bindColorBuffer(const BufferSegment *segments, int index, bool &bound);
 
     RenderContext *m_context;
     ShaderProgram m_shader;
-    int m_attributes[A_MAX];
+    VertexAttributes m_attributes;
     ProgramUniforms m_uniforms;
     BonePalette m_bones;
     MeshDataGL2 m_meshData;
@@ -160,6 +145,8 @@ private:
     // draw: the merged runs of a window when the groups share one material, else each group.
     void drawKeptGroups(const KeptGroups &kept, bool shared, MaterialArray *array,
                         const std::function<void(const MaterialGroup *, int)> &draw);
+    // Client-side indices, the buffer's index buffer object, or none.
+    void bindIndices(const MeshBuffer *buffer);
     void applyBlending();
     void drawCube();
 

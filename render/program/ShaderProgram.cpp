@@ -8,6 +8,25 @@
 
 #include <cstdio>
 
+namespace {
+
+// What failed on the error output, with the driver's log of it when there is one.
+template <typename GetParameter, typename GetLog>
+void printInfoLog(GLuint object, GetParameter getParameter, GetLog getLog, const char *failure)
+{
+    GLint length = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    if (length > 0) {
+        QByteArray log(length, '\0');
+        getLog(object, length, nullptr, log.data());
+        fprintf(stderr, "%s: %s\n", failure, log.constData());
+    } else {
+        fprintf(stderr, "%s.\n", failure);
+    }
+}
+
+} // namespace
+
 ShaderProgram::~ShaderProgram()
 {
     if (m_program == 0)
@@ -42,15 +61,7 @@ unsigned ShaderProgram::compile(const QString &path, unsigned type)
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status == GL_TRUE)
         return shader;
-    GLint logLength = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-    if (logLength > 0) {
-        QByteArray log(logLength, '\0');
-        glGetShaderInfoLog(shader, logLength, nullptr, log.data());
-        fprintf(stderr, "Error compiling shader: %s\n", log.constData());
-    } else {
-        fprintf(stderr, "Error compiling shader.\n");
-    }
+    printInfoLog(shader, glGetShaderiv, glGetShaderInfoLog, "Error compiling shader");
     glDeleteShader(shader);
     return 0;
 }
@@ -82,15 +93,7 @@ bool ShaderProgram::link(const QString &vertexFile, const QString &fragmentFile)
         m_program = program;
         return true;
     }
-    GLint logLength = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-    if (logLength > 0) {
-        QByteArray log(logLength, '\0');
-        glGetProgramInfoLog(program, logLength, nullptr, log.data());
-        fprintf(stderr, "Error linking program: %s\n", log.constData());
-    } else {
-        fprintf(stderr, "Error linking program.\n");
-    }
+    printInfoLog(program, glGetProgramiv, glGetProgramInfoLog, "Error linking program");
     glDeleteProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
