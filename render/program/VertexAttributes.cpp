@@ -21,6 +21,23 @@ const ShaderSymbolInfo ATTRIBUTE_NAMES[] = {
     {VertexAttributes::COLOR_BASE, "a_colorBase"},
     {0, nullptr}};
 
+// Where each attribute read from the vertices lies in a Vertex, and what it holds.
+struct VertexField
+{
+    VertexAttributes::ID id;
+    GLint components;
+    GLenum type;
+    GLboolean normalized;
+    size_t offset;
+};
+
+const VertexField VERTEX_FIELDS[] = {
+    {VertexAttributes::POSITION, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
+    {VertexAttributes::NORMAL, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, normal)},
+    {VertexAttributes::TEX_COORDS, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, texCoords)},
+    {VertexAttributes::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
+    {VertexAttributes::BONE_INDEX, 1, GL_INT, GL_FALSE, offsetof(Vertex, bone)}};
+
 } // namespace
 
 VertexAttributes::VertexAttributes()
@@ -54,22 +71,12 @@ void VertexAttributes::pointAtVertices(const MeshBuffer *buffer) const
         glBindBuffer(GL_ARRAY_BUFFER, buffer->vertexBuffer);
     else
         base = buffer->vertices.constData();
-    const GLsizei stride = sizeof(Vertex);
-    if (has(POSITION))
-        glVertexAttribPointer(location(POSITION), 3, GL_FLOAT, GL_FALSE, stride,
-                              bufferOffset(base, offsetof(Vertex, position)));
-    if (has(NORMAL))
-        glVertexAttribPointer(location(NORMAL), 3, GL_FLOAT, GL_FALSE, stride,
-                              bufferOffset(base, offsetof(Vertex, normal)));
-    if (has(TEX_COORDS))
-        glVertexAttribPointer(location(TEX_COORDS), 3, GL_FLOAT, GL_FALSE, stride,
-                              bufferOffset(base, offsetof(Vertex, texCoords)));
-    if (has(COLOR))
-        glVertexAttribPointer(location(COLOR), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              bufferOffset(base, offsetof(Vertex, color)));
-    if (has(BONE_INDEX))
-        glVertexAttribPointer(location(BONE_INDEX), 1, GL_INT, GL_FALSE, stride,
-                              bufferOffset(base, offsetof(Vertex, bone)));
+    for (const VertexField &field : VERTEX_FIELDS) {
+        if (has(field.id))
+            glVertexAttribPointer(location(field.id), field.components, field.type,
+                                  field.normalized, sizeof(Vertex),
+                                  bufferOffset(base, field.offset));
+    }
     if (buffer->vertexBuffer != 0)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
