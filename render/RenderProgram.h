@@ -4,12 +4,17 @@
 #include "core/math/Matrix4.h"
 #include "core/math/Vectors.h"
 #include "render/FogParams.h"
-#include "render/MaterialMap.h"
 #include "render/MeshDataGL2.h"
+#include "render/program/BonePalette.h"
+#include "render/program/DebugCube.h"
+#include "render/program/InstanceAttributes.h"
+#include "render/program/ProgramUniforms.h"
+#include "render/program/ShaderProgram.h"
+#include "render/program/SlotWindow.h"
+#include "render/program/VertexAttributes.h"
 
 #include <QString>
 #include <QVarLengthArray>
-#include <QVector>
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +24,14 @@ class BoneTransform;
 class Frustum;
 class Material;
 class MaterialArray;
+class MaterialMap;
 class MeshBuffer;
 class RenderContext;
 struct BufferSegment;
 struct MaterialGroup;
 
-// One linked GLSL program and what it needs to draw mesh buffers with material arrays.
-// Meshes with bones are skinned on the CPU by this class, in the shader by its subclasses.
+// Draws mesh buffers with material arrays through one linked GLSL program. Meshes with bones
+// are skinned on the CPU by this class, in the shader by its subclasses.
 class RenderProgram
 {
 public:
@@ -38,12 +44,10 @@ public:
         DEBUG_DIFFUSE = 4
     };
 
-    static const int MAX_BONES = 256;
-    // Entries of the vertex stage's slot table; meshes with more slots are drawn in windows of
-    // this many slots, the table holding the window of the group being drawn.
-    static const int SLOT_MAP_SIZE = 256;
+    static const int MAX_BONES = BonePalette::MAX_BONES;
+    static const int SLOT_MAP_SIZE = SlotWindow::SIZE;
     // Colour bases of drawMeshInstances that are not elements of the buffer's colours.
-    static constexpr int32_t VERTEX_COLORS = -1;
+    static constexpr int32_t VERTEX_COLORS = InstanceAttributes::VERTEX_COLORS;
     static constexpr int32_t NO_COLORS = -2;
 
     explicit RenderProgram(RenderContext *ctx);
@@ -53,9 +57,9 @@ public:
 
     // Compiles and links the two source files; false when already linked.
     bool load(QString vertexFile, QString fragmentFile);
-    bool loaded() const { return m_program != 0; }
-    bool current() const;
-    unsigned program() const { return m_program; }
+    bool loaded() const { return m_shader.linked(); }
+    bool current() const { return m_shader.current(); }
+    unsigned program() const { return m_shader.name(); }
 
     int drawCalls() const { return m_drawCalls; }
     int textureBinds() const { return m_textureBinds; }
@@ -93,62 +97,20 @@ public:
     void drawFrustum(const Frustum &frustum);
 
 protected:
-    enum AttributeID
-    {
-        A_POSITION = 0,
-        A_NORMAL = 1,
-        A_TEX_COORDS = 2,
-        A_COLOR = 3,
-        A_BONE_INDEX = 4,
-        A_MODELVIEW_MATRIX = 5,
-        A_COLOR_BASE = 6,
-        A_MAX = 7
-    };
-
-    enum UniformID
-    {
-        U_MODELVIEW_MATRIX = 0,
-        U_PROJECTION_MATRIX = 1,
-        U_AMBIENT_LIGHT = 2,
-        U_HAS_TEXTURE = 3,
-        U_MAT_TEXTURE = 4,
-        U_MAP_MATERIAL_SLOTS = 5,
-        U_MATERIAL_SLOT_MAP = 6,
-        U_LIGHTING_MODE = 7,
-        U_FOG_START = 8,
-        U_FOG_END = 9,
-        U_FOG_DENSITY = 10,
-        U_FOG_COLOR = 11,
-        U_SLOT_BASE = 12,
-        U_INSTANCE_COLORS = 13,
-        U_MAX = 14
-    };
-
     // Capability checks after linking.
     virtual bool init();
     virtual void beginSkinMesh();
     virtual void endSkinMesh();
 
-    bool compileProgram(QString vertexFile, QString fragmentFile);
-    static unsigned loadShader(QString path, unsigned type);
-    void uploadVertexAttributes(const MeshBuffer *buffer);
-    void enableVertexAttribute(int id, int offset = 0);
-    void disableVertexAttribute(int id, int offset = 0);
     void beginApplyMaterial(Material *material);
     void endApplyMaterial(MaterialArray *array, Material *material);
     void drawMaterialGroup(const MaterialGroup &group);
-    void bindColorBuffer(const BufferSegment *segments, int index, bool &bound);
-    void createCube();
-    void uploadCube();
 
     RenderContext *m_context;
-    unsigned m_vertexShader = 0;
-    unsigned m_fragmentShader = 0;
-    unsigned m_program = 0;
-    int m_attributes[A_MAX];
-    int m_uniforms[U_MAX];
-    // Two per bone: translation, then rotation quaternion.
-    vec4 *m_bones;
+    ShaderProgram m_shader;
+    VertexAttributes m_attributes;
+    ProgramUniforms m_uniforms;
+    BonePalette m_bones;
     MeshDataGL2 m_meshData;
     int m_drawCalls = 0;
     int m_textureBinds = 0;
@@ -159,14 +121,6 @@ protected:
     LightingMode m_lightingMode = NO_LIGHTING;
     vec4 m_ambientLight;
     FogParams m_fog;
-    MeshBuffer *m_cube = nullptr;
-    MaterialArray *m_cubeMaterials = nullptr;
-    // The slot map last set, kept to upload other windows of it and to bind the texture of
-    // the material a slot maps to.
-    MaterialMap m_slotMap;
-    MaterialArray *m_slotArray = nullptr;
-    bool m_mapSlots = false;
-    int m_slotWindow = -1;
 
 private:
     struct KeptGroup
@@ -191,17 +145,14 @@ private:
     // draw: the merged runs of a window when the groups share one material, else each group.
     void drawKeptGroups(const KeptGroups &kept, bool shared, MaterialArray *array,
                         const std::function<void(const MaterialGroup *, int)> &draw);
+    // Client-side indices, the buffer's index buffer object, or none.
+    void bindIndices(const MeshBuffer *buffer);
     void applyBlending();
-    void selectSlotWindow(int window);
-    void fillCube(const vec3 corners[8]);
     void drawCube();
-    void applyMaterial(Material *material);
 
-    unsigned m_instanceBuffer = 0;
-    QVector<unsigned char> m_instanceData;
-    unsigned m_colorTexture = 0;
-    // The colour buffer attached to the colour texture this frame; 0 when it must be again.
-    unsigned m_colorTextureSource = 0;
+    SlotWindow m_slots;
+    InstanceAttributes m_instances;
+    DebugCube m_cube;
 };
 
 #endif

@@ -16,7 +16,7 @@ bool TextureSkinningProgram::init()
 {
     GLint vertexUnits = 0;
     glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
-    m_bonesLocation = glGetUniformLocation(m_program, "u_bones");
+    m_bonesLocation = glGetUniformLocation(program(), "u_bones");
     if (m_bonesLocation < 0) {
         fprintf(stderr, "error: uniform 'u_bones' is inactive.\n");
         return false;
@@ -45,7 +45,7 @@ void TextureSkinningProgram::beginSkinMesh()
 {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_bonesTexture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, MAX_BONES, GL_RGBA, GL_FLOAT, m_bones);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, MAX_BONES, GL_RGBA, GL_FLOAT, m_bones.data());
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(m_bonesLocation, 1);
     m_textureBinds++;

@@ -1,4 +1,4 @@
-#include "network/Deflater.h"
+#include "network/transport/Deflater.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

@@ -1,5 +1,5 @@
 #include "core/log/Log.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 #include "tests/support/SteppedLaunch.h"
 #include "tools/testserver/LoginServer.h"
 #include "tools/testserver/TestServerConfig.h"

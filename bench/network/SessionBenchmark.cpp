@@ -1,7 +1,7 @@
-#include "network/Clock.h"
-#include "network/Packet.h"
-#include "network/PacketSlot.h"
-#include "network/Session.h"
+#include "network/time/Clock.h"
+#include "network/transport/Packet.h"
+#include "network/transport/PacketSlot.h"
+#include "network/transport/Session.h"
 #include "tests/network/TestPeer.h"
 
 #include <QElapsedTimer>
@@ -35,7 +35,7 @@ struct Fixture
 {
     explicit Fixture(bool compressed) : clock(3600 * 1000, nullptr)
     {
-        session = std::make_unique<Session>(&clock, nullptr, QHostAddress::LocalHost, peer.port());
+        session = std::make_unique<Session>(&clock, QHostAddress::LocalHost, peer.port());
         peer.setTarget(session->localPort());
         session->setCRCKey(KEY);
         session->setCompressed(compressed);

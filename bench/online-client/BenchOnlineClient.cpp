@@ -7,7 +7,7 @@
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/model/CharacterModel.h"
 #include "game/zone/Zone.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
 #include "tests/support/FrameTiming.h"

@@ -5,12 +5,12 @@
 // that the fuzzer reaches past it), bit 2 run a network tick after each
 // datagram, bit 3 use a nonzero CRC key.
 
-#include "network/Clock.h"
-#include "network/Datagram.h"
-#include "network/FragmentState.h"
-#include "network/Packet.h"
-#include "network/PacketType.h"
-#include "network/Session.h"
+#include "network/time/Clock.h"
+#include "network/transport/Datagram.h"
+#include "network/transport/FragmentState.h"
+#include "network/transport/Packet.h"
+#include "network/transport/PacketType.h"
+#include "network/transport/Session.h"
 
 #include "core/stream/BufferStream.h"
 #include "fuzz/support/DatagramFrames.h"
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t options = data[0];
     const uint32_t key = (options & 8) ? 0x5eed1234u : 0;
     Clock clock(3600 * 1000, nullptr);
-    Session session(&clock, nullptr, QHostAddress::LocalHost, sink->localPort());
+    Session session(&clock, QHostAddress::LocalHost, sink->localPort());
     session.setCompressed(options & 1);
     session.setCRCKey(key);
     FragmentState fragments;

@@ -29,9 +29,9 @@
 #include "game/objects/ZoneObjects.h"
 #include "game/pack/GamePacks.h"
 #include "game/zone/Zone.h"
-#include "network/Clock.h"
-#include "network/Launcher.h"
-#include "network/Timer.h"
+#include "network/launcher/Launcher.h"
+#include "network/time/Clock.h"
+#include "network/time/Timer.h"
 
 #include <QDir>
 #include <QFileInfo>

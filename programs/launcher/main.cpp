@@ -1,7 +1,7 @@
 #include "core/cli/CommandLine.h"
 #include "core/log/Log.h"
 #include "game/core/Game.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 #include "ui/launcher/LauncherOptions.h"
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"

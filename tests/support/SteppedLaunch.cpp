@@ -1,7 +1,7 @@
 #include "tests/support/SteppedLaunch.h"
 
-#include "network/Clock.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
+#include "network/time/Clock.h"
 #include "tools/testserver/LoginServer.h"
 #include "tools/testserver/WorldServer.h"
 #include "tools/testserver/ZoneServer.h"

@@ -1,7 +1,7 @@
 #ifndef TARVANE_TESTS_SUPPORT_STEPPEDLAUNCH_H
 #define TARVANE_TESTS_SUPPORT_STEPPEDLAUNCH_H
 
-#include "network/LaunchStage.h"
+#include "network/launcher/LaunchStage.h"
 
 #include <QStringList>
 #include <QVector>

@@ -4,7 +4,7 @@
 #include "core/model/ZoneList.h"
 #include "game/client/GameClient.h"
 #include "game/core/Game.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 #include "ui/launcher/CharacterSelectionWidget.h"
 #include "ui/launcher/LoginWidget.h"
 #include "ui/launcher/ServerSelectionWidget.h"

@@ -1,6 +1,6 @@
 #include "ui/launcher/LoginWidget.h"
 
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/launcher/ServerSelectionWidget.h"
 
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 
 #include <QHBoxLayout>
 #include <QItemSelection>

@@ -5,7 +5,7 @@
 #include "game/core/Game.h"
 #include "game/export/GltfZoneExporter.h"
 #include "game/zone/Zone.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ExportProgressDialog.h"

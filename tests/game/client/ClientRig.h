@@ -8,7 +8,7 @@
 
 #include "core/log/Log.h"
 #include "game/core/Game.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 #include "tools/testserver/LoginServer.h"
 #include "tools/testserver/TestServerConfig.h"
 #include "tools/testserver/WorldServer.h"

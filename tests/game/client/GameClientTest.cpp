@@ -23,8 +23,8 @@
 #include "game/client/GameClient.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/zone/Zone.h"
-#include "network/Connection.h"
-#include "network/Timer.h"
+#include "network/connections/Connection.h"
+#include "network/time/Timer.h"
 #include "tools/testserver/TestOpcode.h"
 
 #include <QSettings>

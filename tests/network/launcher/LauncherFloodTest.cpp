@@ -1,4 +1,4 @@
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 
 #include "tests/network/launcher/LauncherRig.h"
 

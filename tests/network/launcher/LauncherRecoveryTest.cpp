@@ -1,10 +1,10 @@
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 
 #include "tests/network/launcher/LauncherRig.h"
 
-#include "network/Connection.h"
-#include "network/WorldClient.h"
-#include "network/ZoneClient.h"
+#include "network/connections/Connection.h"
+#include "network/connections/WorldClient.h"
+#include "network/connections/ZoneClient.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/support/SteppedLaunch.h"
 
 #include "core/log/Log.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 #include "tools/testserver/LoginServer.h"
 #include "tools/testserver/TestServerConfig.h"
 #include "tools/testserver/WorldServer.h"

@@ -1,4 +1,4 @@
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 
 #include "tests/network/QtPrinters.h"
 #include "tests/network/launcher/LauncherRig.h"
@@ -6,9 +6,9 @@
 #include "core/catalogue/ZonePoint.h"
 #include "core/message/Message.h"
 #include "core/message/ZoneChangeMessage.h"
-#include "network/LoginClient.h"
-#include "network/WorldClient.h"
-#include "network/ZoneClient.h"
+#include "network/connections/LoginClient.h"
+#include "network/connections/WorldClient.h"
+#include "network/connections/ZoneClient.h"
 #include "tests/network/DebugCapture.h"
 #include "tools/testserver/TestMessageWriter.h"
 #include "tools/testserver/TestOpcode.h"

@@ -6,7 +6,7 @@
 
 #include "core/catalogue/ZonePoint.h"
 #include "core/log/Log.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 
 #include <gtest/gtest.h>
 

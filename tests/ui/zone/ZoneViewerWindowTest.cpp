@@ -7,7 +7,7 @@
 #include "game/actors/CharacterActor.h"
 #include "game/camera/Camera.h"
 #include "game/zone/Zone.h"
-#include "network/Launcher.h"
+#include "network/launcher/Launcher.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/GotoZoneDialog.h"
 #include "ui/zone/ZoneKeys.h"
