@@ -61,7 +61,7 @@ TEST_F(GameTest, StartsWithItsDefaults)
     EXPECT_EQ(game->log(), nullptr);
     ASSERT_NE(game->zone(), nullptr);
     EXPECT_FALSE(game->zone()->isLoaded());
-    EXPECT_EQ(game->zone()->game(), game.get());
+    EXPECT_EQ(game->zone()->host(), game.get());
     ASSERT_NE(game->packs(), nullptr);
     ASSERT_NE(game->renderContext(), nullptr);
     EXPECT_FALSE(game->renderContext()->isValid());
