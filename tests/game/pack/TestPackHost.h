@@ -42,6 +42,11 @@ public:
     ZoneSky *sky() const override { return zoneSky; }
     PlayerUpdateSink *playerUpdates() const override { return sink; }
 
+    void setFlag(GameFlags flag, bool set)
+    {
+        gameFlags = set ? (gameFlags | flag) : (gameFlags & ~flag);
+    }
+
     // Made on first use; it goes before the packs.
     Zone *zone()
     {
