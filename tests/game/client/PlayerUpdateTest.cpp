@@ -86,6 +86,27 @@ bool writeZone(const QString &assetDir, const QString &zoneName)
     return writer.writeFile(assetDir);
 }
 
+// The human and the two floors in the first catalogue zone, loaded into the packs and the
+// zone of a host, with the player, spawn 7, entered at the position.
+bool enterOfflinePlayer(const QString &assetDir, GamePacks *packs, Zone *zone, const vec3 &position)
+{
+    ZoneInfo zoneInfo;
+    if (!zoneInfo.findByIndex(0) || !writeCharacters(assetDir) ||
+        !writeZone(assetDir, zoneInfo.shortName) ||
+        !packs->loadCharacters(assetDir + "/global_chr.s3d", QString(), true) ||
+        !zone->load(assetDir, zoneInfo.shortName))
+        return false;
+    SpawnInfo info;
+    info.spawnID = 7;
+    info.race = 1;
+    info.runSpeed = 1.0f;
+    info.state.position = position;
+    zone->actors()->spawnPlayer(info);
+    zone->camera()->setPlayer(zone->player());
+    zone->playerEntry();
+    return true;
+}
+
 // What the zone hands over, with how much of the frame was still to be stepped and where the
 // player stood at that moment.
 class RecordingSink : public PlayerUpdateSink
@@ -269,24 +290,11 @@ TEST(PlayerUpdateWithoutClientTest, MovementIsNotSent)
 {
     IsolatedSettings settings;
     QTemporaryDir assets;
-    ZoneInfo zoneInfo;
-    ASSERT_TRUE(zoneInfo.findByIndex(0));
-    ASSERT_TRUE(writeCharacters(assets.path()));
-    ASSERT_TRUE(writeZone(assets.path(), zoneInfo.shortName));
     Game game(nullptr, nullptr, new MemoryCredentialStore());
     ASSERT_EQ(game.client(), nullptr);
-    game.packs()->loadCharacters(assets.path() + "/global_chr.s3d", QString(), true);
     Zone *zone = game.zone();
-    ASSERT_TRUE(zone->load(assets.path(), zoneInfo.shortName));
+    ASSERT_TRUE(enterOfflinePlayer(assets.path(), game.packs(), zone, vec3(-10.0f, 0.0f, 2.0f)));
     CharacterActor *player = zone->player();
-    SpawnInfo info;
-    info.spawnID = 7;
-    info.race = 1;
-    info.runSpeed = 1.0f;
-    info.state.position = vec3(-10.0f, 0.0f, 2.0f);
-    zone->actors()->spawnPlayer(info);
-    zone->camera()->setPlayer(player);
-    zone->playerEntry();
     player->setMovementStraight(1);
     double now = 10.0;
     for (int i = 0; i < 120; i++) {
@@ -305,26 +313,13 @@ TEST(PlayerUpdateWithoutClientTest, MovementIsNotSent)
 TEST(PlayerUpdateSinkTest, AFrameHandsItsUpdateToTheSinkOnceAfterTheMovementSteps)
 {
     QTemporaryDir assets;
-    ZoneInfo zoneInfo;
-    ASSERT_TRUE(zoneInfo.findByIndex(0));
-    ASSERT_TRUE(writeCharacters(assets.path()));
-    ASSERT_TRUE(writeZone(assets.path(), zoneInfo.shortName));
     TestPackHost host;
     RecordingSink sink;
     host.sink = &sink;
-    host.packs()->loadCharacters(assets.path() + "/global_chr.s3d", QString(), true);
     Zone *zone = host.zone();
-    ASSERT_TRUE(zone->load(assets.path(), zoneInfo.shortName));
     sink.actors = zone->actors();
+    ASSERT_TRUE(enterOfflinePlayer(assets.path(), host.packs(), zone, vec3(-3.0f, 0.0f, 2.0f)));
     CharacterActor *player = zone->player();
-    SpawnInfo info;
-    info.spawnID = 7;
-    info.race = 1;
-    info.runSpeed = 1.0f;
-    info.state.position = vec3(-3.0f, 0.0f, 2.0f);
-    zone->actors()->spawnPlayer(info);
-    zone->camera()->setPlayer(player);
-    zone->playerEntry();
     double now = 10.0;
     for (int i = 0; i < 60; i++) {
         now += STEP;
