@@ -132,7 +132,7 @@ void ZoneSky::clear()
     m_wld = nullptr;
     delete m_archive;
     m_archive = nullptr;
-    // Its textures go through the game, which holds the render context.
+    // Its textures go through the host, which holds the render context.
     m_host->clearMaterials(m_array);
     delete m_array;
     m_array = nullptr;
