@@ -6,10 +6,8 @@
 #include "core/math/Sphere.h"
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/camera/Camera.h"
-#include "game/client/GameClient.h"
 #include "game/collision/CollisionResponse.h"
 #include "game/collision/CollisionWorld.h"
-#include "game/core/Game.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "game/material/WLDMaterialSlot.h"
 #include "game/model/CharacterModel.h"
@@ -21,6 +19,7 @@
 #include "game/pack/GamePacks.h"
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
+#include "game/zone/ZoneHost.h"
 #include "game/zone/ZoneTerrain.h"
 #include "render/MaterialMap.h"
 #include "render/RenderContext.h"
@@ -77,9 +76,9 @@ CharacterActor::~CharacterActor()
     releaseEquip();
 }
 
-Game *CharacterActor::game() const
+ZoneHost *CharacterActor::host() const
 {
-    return zone() ? zone()->game() : nullptr;
+    return zone() ? zone()->host() : nullptr;
 }
 
 bool CharacterActor::isCorpse() const
@@ -137,7 +136,7 @@ void CharacterActor::updateMovementAnimation()
 
 void CharacterActor::jump()
 {
-    const Game *g = game();
+    const ZoneHost *g = host();
     if (!m_jumping || (g && g->hasFlag(FlyMode)))
         m_jumpRequested = true;
 }
@@ -241,12 +240,13 @@ void CharacterActor::move(const vec3 &position, float heading)
 
 float CharacterActor::speedFactor() const
 {
-    return m_info.spawnType == 0 ? 2.0f * Game::NET_VELOCITY_RATIO : Game::NET_VELOCITY_RATIO;
+    return m_info.spawnType == 0 ? 2.0f * ZoneHost::NET_VELOCITY_RATIO
+                                 : ZoneHost::NET_VELOCITY_RATIO;
 }
 
 float CharacterActor::speed() const
 {
-    const float m = m_isPlayer ? Game::PLAYER_VELOCITY_MOD : 1.0f;
+    const float m = m_isPlayer ? ZoneHost::PLAYER_VELOCITY_MOD : 1.0f;
     switch (m_appearance) {
     case Appearance105:
     case Appearance110:
@@ -351,11 +351,12 @@ void CharacterActor::leftZone()
     m_inZone = false;
     m_info.spawnID = 0;
     m_lastSentTime = 0.0;
+    m_playerUpdate = PlayerUpdate();
 }
 
 void CharacterActor::preMoveUpdate()
 {
-    Game *g = game();
+    ZoneHost *g = host();
     if (!m_model && m_inZone && g) {
         QString actorName = "HUM";
         RaceInfo race;
@@ -399,7 +400,7 @@ void CharacterActor::updateSkinTextures(WLDMaterialPalette *palette, unsigned he
 void CharacterActor::updatePosition(double dt)
 {
     m_previousState = m_info.state;
-    Game *g = game();
+    ZoneHost *g = host();
     const bool gravityOn = g && g->hasFlag(m_isPlayer ? PlayerGravity : SpawnGravity);
     SpawnState &state = m_info.state;
     vec3 &fall = state.actorData;
@@ -445,8 +446,8 @@ void CharacterActor::handleCollisions()
     const unsigned found = terrain->findRegions(Sphere(state.position, m_capsuleHeight * 0.5f), ids,
                                                 MAX_COLLISION_REGIONS);
     CollisionWorld *world = z->collisionWorld();
-    const Game *g = game();
-    GameClient *client = g ? g->client() : nullptr;
+    const ZoneHost *g = host();
+    const bool sendsUpdates = g && g->playerUpdates();
     CollisionResponse response;
     for (unsigned i = 0; i < found; i++) {
         RegionActor *region = terrain->regionActor(ids[i]);
@@ -461,8 +462,9 @@ void CharacterActor::handleCollisions()
         CollisionContact contact;
         if (!world->collide(shape(), capsuleMatrix, regionShape, identity, contact))
             continue;
-        if (m_isPlayer && region->regionType() == ZonePointRegion && client)
-            client->changeZone(region->zonePointID());
+        if (m_isPlayer && region->regionType() == ZonePointRegion && sendsUpdates &&
+            !m_playerUpdate.zonePoints.contains(region->zonePointID()))
+            m_playerUpdate.zonePoints.append(region->zonePointID());
         response.add(contact);
     }
     if (response.grounded() || (g && !g->hasFlag(PlayerGravity))) {
@@ -486,14 +488,13 @@ void CharacterActor::postMoveUpdate(const GameUpdate &update)
         setCurrentRegion(terrain->findRegionActor(m_location));
     updateModelMatrix();
     updateAnimation(update.currentTime);
-    sendClientUpdate(update.currentTime);
+    recordClientUpdate(update.currentTime);
 }
 
-void CharacterActor::sendClientUpdate(double now)
+void CharacterActor::recordClientUpdate(double now)
 {
-    const Game *g = game();
-    GameClient *client = g ? g->client() : nullptr;
-    if (!m_isPlayer || !client)
+    const ZoneHost *g = host();
+    if (!m_isPlayer || !g || !g->playerUpdates())
         return;
     const double dt = now - m_lastSentTime;
     const vec3 predicted = m_lastSentState.position + m_lastSentState.velocity * float(dt);
@@ -507,9 +508,18 @@ void CharacterActor::sendClientUpdate(double now)
     const float factor = speedFactor();
     const vec3 &velocity = m_info.state.velocity;
     m_lastSentState.velocity = vec3(velocity.x / factor, velocity.y / factor, velocity.z / factor);
-    client->sendPlayerUpdate((unsigned short)m_info.spawnID, m_lastSentState);
+    m_playerUpdate.stateDue = true;
+    m_playerUpdate.spawnID = (unsigned short)m_info.spawnID;
+    m_playerUpdate.state = m_lastSentState;
     m_info.state.updateTag++;
     m_lastSentTime = now;
+}
+
+CharacterActor::PlayerUpdate CharacterActor::takePlayerUpdate()
+{
+    PlayerUpdate update = m_playerUpdate;
+    m_playerUpdate = PlayerUpdate();
+    return update;
 }
 
 void CharacterActor::updateModelMatrix()
@@ -605,7 +615,7 @@ void CharacterActor::markEquipVisible()
     Zone *z = zone();
     if (!z || !z->objects())
         return;
-    const Game *g = z->game();
+    const ZoneHost *g = z->host();
     if (m_isPlayer && z->camera()->cameraDistance() <= g->minDistanceToShowCharacter())
         return;
     for (ObjectActor *item : m_equipActors) {

@@ -17,7 +17,6 @@
 class Animation;
 class CharacterModel;
 class CharacterPack;
-class Game;
 class MaterialMap;
 class MeshDefFragment;
 class ObjectActor;
@@ -25,6 +24,7 @@ class RegionActor;
 class RenderContext;
 class RenderProgram;
 class WLDMaterialPalette;
+class ZoneHost;
 
 // One spawn of a zone: the player, another player, a non-player character or a corpse. It
 // finds its model by race and gender, dresses it from its equipment, plays the animation that
@@ -65,6 +65,17 @@ public:
     static const char *trackName(int point);
     // A spawn's name as people read it: a_rat00 is "a rat".
     static QString displayName(const QString &spawnName);
+
+    // What a frame of the player's movement has for the server: the zone points whose line it
+    // touched, in that order, and the state to send when one is due.
+    struct PlayerUpdate
+    {
+        QVector<unsigned> zonePoints;
+        bool stateDue = false;
+        unsigned short spawnID = 0;
+        // Its velocity is in network units.
+        SpawnState state;
+    };
 
     CharacterActor(Zone *zone, bool isPlayer);
     ~CharacterActor() override;
@@ -112,7 +123,7 @@ public:
     int movementSideways() const { return m_movementSideways; }
     void setMovementSideways(int sideways);
 
-    Game *game() const;
+    ZoneHost *host() const;
     CharacterPack *pack() const { return m_pack; }
     void setPack(CharacterPack *pack) { m_pack = pack; }
     CharacterModel *model() const { return m_model; }
@@ -163,6 +174,8 @@ public:
     // Model matrix from location, heading and size; the character viewer needs it
     // without the movement step.
     void updateModelMatrix();
+    // Only kept while the host has somewhere to send it; taking it empties it.
+    PlayerUpdate takePlayerUpdate();
 
 private:
     static constexpr CharacterAnimation NO_ANIMATION = ~0u;
@@ -178,8 +191,8 @@ private:
     void updateSkinTextures(WLDMaterialPalette *palette, unsigned headSkin);
     AnimationChoice nextAnimation() const;
     void updateAnimation(double now);
-    // The player's position to the server, by dead reckoning from the last one sent.
-    void sendClientUpdate(double now);
+    // The player's position for the server, by dead reckoning from the last one sent.
+    void recordClientUpdate(double now);
     void releaseEquip();
     // The highest point of the mesh in the current pose, in world space.
     float posedTop(const MeshDefFragment &def) const;
@@ -208,6 +221,7 @@ private:
     // Its velocity is in network units.
     SpawnState m_lastSentState;
     double m_lastSentTime = 0.0;
+    PlayerUpdate m_playerUpdate;
     CharacterPack *m_pack = nullptr;
     CharacterModel *m_model = nullptr;
     QVector<BoneTransform> m_boneTransforms;

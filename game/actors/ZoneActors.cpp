@@ -2,11 +2,12 @@
 
 #include "game/actors/CharacterActor.h"
 #include "game/camera/Camera.h"
-#include "game/core/Game.h"
 #include "game/pack/CharacterPack.h"
 #include "game/pack/GamePacks.h"
 #include "game/world/OctreeIndex.h"
+#include "game/zone/PlayerUpdateSink.h"
 #include "game/zone/Zone.h"
+#include "game/zone/ZoneHost.h"
 #include "render/AutoCounterStat.h"
 #include "render/AutoTimerStat.h"
 #include "render/RenderContext.h"
@@ -34,9 +35,9 @@ ZoneActors::~ZoneActors()
     delete m_index;
 }
 
-Game *ZoneActors::game() const
+ZoneHost *ZoneActors::host() const
 {
-    return m_zone ? m_zone->game() : nullptr;
+    return m_zone ? m_zone->host() : nullptr;
 }
 
 void ZoneActors::addVisibleActors(const QVector<CharacterActor *> &actors)
@@ -52,7 +53,7 @@ void ZoneActors::createIndex(const AABox &bounds)
 
 CharacterPack *ZoneActors::loadCharacters(const QString &archivePath, const QString &wldName)
 {
-    Game *g = game();
+    ZoneHost *g = host();
     if (!g)
         return nullptr;
     CharacterPack *pack = g->packs()->loadCharacters(archivePath, wldName, false);
@@ -142,7 +143,7 @@ void ZoneActors::unload()
     m_characterPacks.clear();
     delete m_index;
     m_index = nullptr;
-    Game *g = game();
+    ZoneHost *g = host();
     if (g) {
         g->clearStat(m_drawStat);
         g->clearStat(m_countStat);
@@ -151,7 +152,7 @@ void ZoneActors::unload()
 
 void ZoneActors::update(const GameUpdate &update)
 {
-    const double h = 1.0 / Game::MOVEMENT_TICKS_PER_SEC;
+    const double h = 1.0 / ZoneHost::MOVEMENT_TICKS_PER_SEC;
     for (CharacterActor *actor : qAsConst(m_actors))
         actor->preMoveUpdate();
     m_accumulator += update.sinceLastUpdate;
@@ -165,6 +166,20 @@ void ZoneActors::update(const GameUpdate &update)
         actor->interpolateState(alpha);
         actor->postMoveUpdate(update);
     }
+    sendPlayerUpdate();
+}
+
+void ZoneActors::sendPlayerUpdate()
+{
+    const CharacterActor::PlayerUpdate pending = m_player->takePlayerUpdate();
+    const ZoneHost *g = host();
+    PlayerUpdateSink *sink = g ? g->playerUpdates() : nullptr;
+    if (!sink)
+        return;
+    for (unsigned zonePointID : pending.zonePoints)
+        sink->changeZone(zonePointID);
+    if (pending.stateDue)
+        sink->sendPlayerUpdate(pending.spawnID, pending.state);
 }
 
 void ZoneActors::resetVisible()
@@ -180,7 +195,7 @@ void ZoneActors::updateVisible(const GameUpdate &)
 
 void ZoneActors::draw(RenderProgram *program)
 {
-    Game *g = game();
+    ZoneHost *g = host();
     RenderContext *ctx = g ? g->renderContext() : nullptr;
     if (!ctx || !ctx->isValid())
         return;
@@ -195,7 +210,7 @@ void ZoneActors::draw(RenderProgram *program)
 
 bool ZoneActors::isFirstPerson() const
 {
-    const Game *g = game();
+    const ZoneHost *g = host();
     return g && m_zone->camera()->cameraDistance() <= g->minDistanceToShowCharacter();
 }
 
@@ -206,7 +221,7 @@ bool ZoneActors::isDrawn(const CharacterActor *actor) const
 
 void ZoneActors::drawPlayer(RenderProgram *program)
 {
-    Game *g = game();
+    ZoneHost *g = host();
     RenderContext *ctx = g ? g->renderContext() : nullptr;
     if (!m_player || !ctx || !ctx->isValid() || isFirstPerson())
         return;

@@ -12,15 +12,16 @@
 class CharacterActor;
 class CharacterPack;
 class FrameStat;
-class Game;
 class OctreeIndex;
 class RenderProgram;
 struct SpawnInfo;
 class Zone;
+class ZoneHost;
 
 // The characters of a zone: the player, kept for the life of the zone object, and every spawn
 // by spawn identifier; the zone's character packs and octree index. Runs the movement loop in
-// fixed steps and draws the visible characters.
+// fixed steps, then hands what the player's movement has for the server to the host, and
+// draws the visible characters.
 class ZoneActors
 {
 public:
@@ -69,8 +70,11 @@ public:
     bool isFirstPerson() const;
 
 private:
-    Game *game() const;
+    ZoneHost *host() const;
     void deleteActor(CharacterActor *actor);
+    // Out of the movement loop, so that the server's answer cannot change the characters while
+    // they move.
+    void sendPlayerUpdate();
 
     Zone *m_zone;
     CharacterActor *m_player = nullptr;

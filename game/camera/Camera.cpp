@@ -1,13 +1,13 @@
 #include "game/camera/Camera.h"
 
 #include "game/actors/CharacterActor.h"
-#include "game/core/Game.h"
+#include "game/zone/ZoneHost.h"
 
-Camera::Camera(Game *game) : m_game(game) {}
+Camera::Camera(ZoneHost *host) : m_host(host) {}
 
 const Frustum &Camera::realFrustum() const
 {
-    return m_game->hasFlag(FrustumIsFrozen) ? m_frozenFrustum : m_frustum;
+    return m_host->hasFlag(FrustumIsFrozen) ? m_frozenFrustum : m_frustum;
 }
 
 float Camera::playerHeading() const
@@ -54,7 +54,7 @@ matrix4 Camera::movementMatrix() const
 {
     const float heading = playerHeading();
     const matrix4 turn = matrix4::rotate(heading, 0.0f, 0.0f, 1.0f);
-    if (m_game->hasFlag(FlyMode) && m_distance < m_game->minDistanceToShowCharacter())
+    if (m_host->hasFlag(FlyMode) && m_distance < m_host->minDistanceToShowCharacter())
         return matrix4::rotate(m_lookPitch, 0.0f, 1.0f, 0.0f) * turn;
     return turn;
 }

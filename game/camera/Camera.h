@@ -6,7 +6,7 @@
 #include "core/math/Vectors.h"
 
 class CharacterActor;
-class Game;
+class ZoneHost;
 
 // Follows the player character from behind, tilted by the look pitch. Keeps the live view
 // frustum, a frozen copy for inspecting culling from outside, and the matrix that turns key
@@ -14,9 +14,9 @@ class Game;
 class Camera
 {
 public:
-    explicit Camera(Game *game);
+    explicit Camera(ZoneHost *host);
 
-    Game *game() const { return m_game; }
+    ZoneHost *host() const { return m_host; }
     CharacterActor *player() const { return m_player; }
     void setPlayer(CharacterActor *player) { m_player = player; }
 
@@ -47,7 +47,7 @@ public:
 private:
     float playerHeading() const;
 
-    Game *m_game;
+    ZoneHost *m_host;
     CharacterActor *m_player = nullptr;
     float m_distance = 0.0f;
     float m_lookPitch = 0.0f;

@@ -5,6 +5,7 @@
 #include "core/catalogue/ZoneInfo.h"
 #include "core/catalogue/ZonePoint.h"
 #include "core/math/Vectors.h"
+#include "game/zone/PlayerUpdateSink.h"
 
 #include <QObject>
 #include <QString>
@@ -20,7 +21,7 @@ class Zone;
 // Ties the network launcher to the game world: remembers the login, follows the launcher's
 // stages through zone entry, camping and leaving, turns zone messages into changes of the
 // zone and the log, and sends the player's movement and chat.
-class GameClient : public QObject
+class GameClient : public QObject, public PlayerUpdateSink
 {
     Q_OBJECT
 
@@ -55,11 +56,11 @@ public:
     // The player moves while camping: camping ends and the player stays.
     void stayInZone();
 
-    void sendPlayerUpdate(unsigned short spawnID, const SpawnState &state);
+    void sendPlayerUpdate(unsigned short spawnID, const SpawnState &state) override;
     void sendTextMessage(QString text);
     // Asks the server to move the player there, within the zone or into another one.
     void gotoZone(const vec3 &position, unsigned short zoneID);
-    void changeZone(unsigned zonePointID);
+    void changeZone(unsigned zonePointID) override;
 
 signals:
     // The password could not be remembered; said once a run.

@@ -3,22 +3,15 @@
 #include "core/catalogue/ZoneInfo.h"
 #include "core/model/ZoneList.h"
 #include "core/stream/LoadBudget.h"
-#include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/client/GameClient.h"
 #include "game/credentials/KeychainCredentialStore.h"
 #include "game/pack/GamePacks.h"
 #include "game/pack/GameUpdate.h"
-#include "game/sky/ZoneSky.h"
 #include "game/zone/Zone.h"
 #include "render/AutoTimerStat.h"
-#include "render/MaterialArray.h"
-#include "render/MeshBuffer.h"
-#include "render/RenderContext.h"
-#include "render/RenderProgram.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -41,13 +34,8 @@ Game::Game(Log *log, Launcher *launcher, CredentialStore *credentials, QSettings
     quint64 memoryLimit = LoadBudget::DEFAULT_LIMIT;
     LoadBudget::parseSize(m_settings->value(MEMORY_LIMIT_KEY).toString(), &memoryLimit);
     LoadBudget::instance().setDefaultLimit(memoryLimit);
-    m_timer = new QElapsedTimer();
-    m_timer->start();
-    m_renderContext = new RenderContext();
     m_zones = new ZoneList();
     updateZones();
-    m_packs = new GamePacks(this);
-    m_zone = new Zone(this);
     m_credentials = credentials ? credentials : new KeychainCredentialStore();
     m_credentials->setParent(this);
     if (launcher)
@@ -58,51 +46,38 @@ Game::~Game()
 {
     delete m_client;
     m_client = nullptr;
-    m_zone->unload();
-    delete m_sky;
-    m_sky = nullptr;
-    m_packs->clear();
-    clearStat(m_updateStat);
-    delete m_zone;
-    delete m_packs;
+    // While the game is whole: the zone's signals reach handlers that may ask it.
+    clear();
     delete m_zones;
-    delete m_renderContext;
-    delete m_timer;
     delete m_settings;
 }
 
-void Game::setFlag(GameFlags flag, bool set)
+QVariantMap Game::userZoneValues(const QString &shortName) const
 {
-    m_flags = set ? (m_flags | flag) : (m_flags & ~flag);
+    QVariantMap values;
+    if (shortName.isEmpty() || !m_settings->childGroups().contains(shortName))
+        return values;
+    m_settings->beginGroup(shortName);
+    for (const QString &key : m_settings->childKeys())
+        values.insert(key, m_settings->value(key));
+    m_settings->endGroup();
+    return values;
 }
 
-void Game::toggleFlag(GameFlags flag)
+PlayerUpdateSink *Game::playerUpdates() const
 {
-    m_flags = m_flags ^ flag;
-}
-
-double Game::currentTime() const
-{
-    return double(m_timer->nsecsElapsed()) * 1e-9;
-}
-
-QList<CharacterPack *> Game::zoneCharacterPacks() const
-{
-    if (!m_zone)
-        return {};
-    return m_zone->actors()->characterPacks();
+    return m_client;
 }
 
 void Game::update()
 {
-    AutoTimerStat timer(m_updateStat, m_renderContext, "Update (ms)", FrameStat::CPUTime);
+    AutoTimerStat timer(m_updateStat, renderContext(), "Update (ms)", FrameStat::CPUTime);
     const double now = currentTime();
     GameUpdate frame;
     frame.currentTime = now;
     frame.sinceLastUpdate = now - m_lastUpdate;
-    m_packs->update(frame);
-    if (m_zone)
-        m_zone->update(frame);
+    packs()->update(frame);
+    zone()->update(frame);
     m_lastUpdate = now;
 }
 
@@ -156,23 +131,11 @@ void Game::updateZones()
         m_zones->append(info);
 }
 
-bool Game::loadSky(QString assetDir)
-{
-    ZoneSky *sky = new ZoneSky(this);
-    if (!sky->load(assetDir)) {
-        delete sky;
-        return false;
-    }
-    delete m_sky;
-    m_sky = sky;
-    return true;
-}
-
 void Game::freezeFrustum()
 {
     if (hasFlag(FrustumIsFrozen))
         return;
-    m_zone->camera()->freezeFrustum();
+    zone()->camera()->freezeFrustum();
     setFlag(FrustumIsFrozen, true);
 }
 
@@ -183,56 +146,6 @@ void Game::unFreezeFrustum()
 
 void Game::clear()
 {
-    m_zone->unload();
-    delete m_sky;
-    m_sky = nullptr;
-    m_packs->clear();
+    releaseWorld();
     clearStat(m_updateStat);
-}
-
-void Game::clearBuffer(MeshBuffer *&buffer)
-{
-    if (!buffer)
-        return;
-    buffer->clear(m_renderContext);
-    delete buffer;
-    buffer = nullptr;
-}
-
-void Game::clearMaterials(MaterialArray *materials)
-{
-    if (materials)
-        materials->clear(m_renderContext);
-}
-
-void Game::clearStat(FrameStat *&stat)
-{
-    if (!stat)
-        return;
-    m_renderContext->deleteStat(stat);
-    stat = nullptr;
-}
-
-void Game::clearFence(void *&fence)
-{
-    if (!fence)
-        return;
-    m_renderContext->deleteFence(fence);
-    fence = nullptr;
-}
-
-void Game::drawBuiltinObject(MeshData *mesh, RenderProgram *program)
-{
-    if (!mesh || !program || !m_renderContext->isValid())
-        return;
-    MeshBuffer *buffer = m_packs->builtinOjectBuffer();
-    if (!buffer)
-        return;
-    if (buffer->vertexBuffer == 0)
-        buffer->upload(m_renderContext);
-    buffer->matGroups.clear();
-    buffer->addMaterialGroups(mesh);
-    program->beginDrawMesh(buffer, m_packs->builtinMaterials(), nullptr, 0);
-    program->drawMesh();
-    program->endDrawMesh();
 }

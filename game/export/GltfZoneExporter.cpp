@@ -1,7 +1,6 @@
 #include "game/export/GltfZoneExporter.h"
 
 #include "core/wld/fragments/MeshDefFragment.h"
-#include "game/core/Game.h"
 #include "game/export/ExportZoneHost.h"
 #include "game/export/GltfBuilder.h"
 #include "game/export/GltfFrame.h"
@@ -104,12 +103,9 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     if (!QFileInfo(assetDir).isDir())
         return fail(QStringLiteral("no such directory '%1'").arg(assetDir));
 
-    // A game of its own, so that exporting from a viewer leaves the viewer's zone alone.
+    // A zone of its own, so that exporting from a viewer leaves the viewer's zone alone.
     ExportZoneHost host;
-    Game *game = host.game();
-    if (!game)
-        return fail(QStringLiteral("cannot make a temporary folder for the export"));
-    Zone *zone = game->zone();
+    Zone *zone = host.zone();
     if (!zone->load(assetDir, zoneName))
         return fail(QStringLiteral("cannot load the zone '%1' from '%2'").arg(zoneName, assetDir));
 
@@ -280,7 +276,7 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     if (!builder.model().lights.empty())
         builder.model().extensionsUsed.push_back("KHR_lights_punctual");
 
-    if (options.sky && !addSky(builder, root, game, assetDir))
+    if (options.sky && !addSky(builder, root, &host, assetDir))
         return false;
 
     if (!builder.writeGlb(path, m_error, &m_summary.bytes))
@@ -289,12 +285,13 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     return true;
 }
 
-bool GltfZoneExporter::addSky(GltfBuilder &builder, int root, Game *game, const QString &assetDir)
+bool GltfZoneExporter::addSky(GltfBuilder &builder, int root, LocalZoneHost *host,
+                              const QString &assetDir)
 {
-    if (!game->loadSky(assetDir))
+    if (!host->loadSky(assetDir))
         return fail(QStringLiteral("cannot read the sky archive '%1/sky.s3d'").arg(assetDir));
-    const unsigned number = game->zone()->info().skyType;
-    const QVector<SkyDef> &skies = game->sky()->skies();
+    const unsigned number = host->zone()->info().skyType;
+    const QVector<SkyDef> &skies = host->sky()->skies();
     if (number == 0 || number > unsigned(skies.size()))
         return fail(QStringLiteral("the sky archive has no sky %1 for this zone").arg(number));
     const SkyDef &sky = skies[int(number - 1)];

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-class Game;
 class GltfBuilder;
+class LocalZoneHost;
 
 // Writes a zone as one binary glTF file: a node per terrain region with its mesh, a node per
 // placed object sharing one mesh per object model (or, with instancing, one node per model
@@ -52,7 +52,7 @@ public:
 
 private:
     bool fail(const QString &error);
-    bool addSky(GltfBuilder &builder, int root, Game *game, const QString &assetDir);
+    bool addSky(GltfBuilder &builder, int root, LocalZoneHost *host, const QString &assetDir);
 
     QString m_error;
     Summary m_summary;

@@ -6,7 +6,6 @@
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/ActorFragment.h"
 #include "game/actors/ZoneActors.h"
-#include "game/core/Game.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "game/model/WLDMesh.h"
 #include "game/objects/ObjectActor.h"
@@ -14,6 +13,7 @@
 #include "game/pack/ObjectPack.h"
 #include "game/world/OctreeIndex.h"
 #include "game/zone/Zone.h"
+#include "game/zone/ZoneHost.h"
 #include "render/AutoCounterStat.h"
 #include "render/AutoTimerStat.h"
 #include "render/MaterialArray.h"
@@ -54,7 +54,7 @@ bool ZoneObjects::load(const QString &assetDir, const QString &zoneName, PFSArch
     if (!m_wld)
         return false;
     const QString wldName = QString("%1_obj.wld").arg(zoneName);
-    ObjectPack *pack = new ObjectPack(wldName, m_zone->game());
+    ObjectPack *pack = new ObjectPack(wldName, m_zone->host());
     if (!pack->load(QString("%1/%2_obj.s3d").arg(assetDir, zoneName), wldName)) {
         delete pack;
         return false;
@@ -130,9 +130,9 @@ void ZoneObjects::unload()
     delete m_wld;
     m_wld = nullptr;
     m_state = Unloaded;
-    Game *game = m_zone->game();
-    game->clearStat(m_drawStat);
-    game->clearStat(m_countStat);
+    ZoneHost *host = m_zone->host();
+    host->clearStat(m_drawStat);
+    host->clearStat(m_countStat);
 }
 
 bool ZoneObjects::upload()
@@ -142,7 +142,7 @@ bool ZoneObjects::upload()
         return m_state == Uploaded;
     MeshBuffer *buffer = m_pack->buffer();
     if (!buffer->colors.isEmpty()) {
-        RenderContext *ctx = m_zone->game()->renderContext();
+        RenderContext *ctx = m_zone->host()->renderContext();
         buffer->colorBufferSize = unsigned(buffer->colors.size()) * sizeof(uint32_t);
         buffer->colorBuffer =
             ctx->createBuffer(buffer->colors.constData(), buffer->colorBufferSize);
@@ -160,8 +160,8 @@ void ZoneObjects::update(const GameUpdate &update)
 
 void ZoneObjects::draw(RenderProgram *program)
 {
-    RenderContext *ctx = m_zone->game()->renderContext();
-    if (!program || !ctx->isValid())
+    RenderContext *ctx = m_zone->host()->renderContext();
+    if (!program || !ctx || !ctx->isValid())
         return;
     AutoCounterStat count(m_countStat, ctx, "Objects", float(m_visibleObjects.size()));
     AutoTimerStat timer(m_drawStat, ctx, "Objects CPU (ms)", FrameStat::CPUTime);
@@ -209,13 +209,13 @@ void ZoneObjects::drawPack(ObjectActor *const *run, int count, RenderProgram *pr
     // shared packs whose models characters hold.
     if (pack == m_pack ? m_state != Uploaded : !pack->upload())
         return;
-    RenderContext *ctx = m_zone->game()->renderContext();
+    RenderContext *ctx = m_zone->host()->renderContext();
     MeshBuffer *buffer = pack->buffer();
     const bool batched = instanced && instanced->drawsInstancesOf(buffer);
     RenderProgram *drawing = batched ? instanced : program;
     if (instanced)
         ctx->setCurrentProgram(drawing);
-    const bool lighting = m_zone->game()->hasFlag(Lighting);
+    const bool lighting = m_zone->host()->hasFlag(Lighting);
     const matrix4 view = ctx->matrix(RenderContext::ModelView);
     int first = 0;
     while (first < count) {
@@ -275,7 +275,7 @@ ObjectActor *ZoneObjects::createEquip(unsigned id)
 
 ObjectActor *ZoneObjects::createFromPacks(const QString &modelName, const ObjectInfo *info)
 {
-    ObjectPack *pack = m_zone->game()->packs()->findObjectPack(modelName);
+    ObjectPack *pack = m_zone->host()->packs()->findObjectPack(modelName);
     if (!pack) {
         qDebug("warning: could not find model for object '%s'.", modelName.toLatin1().constData());
         return nullptr;

@@ -6,10 +6,10 @@
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/camera/Camera.h"
-#include "game/core/Game.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "game/model/WLDMesh.h"
 #include "game/zone/Zone.h"
+#include "game/zone/ZoneHost.h"
 #include "render/MaterialArray.h"
 #include "render/MeshBuffer.h"
 #include "render/MeshData.h"
@@ -18,7 +18,7 @@
 
 #include <QRegularExpression>
 
-ZoneSky::ZoneSky(Game *game) : m_game(game) {}
+ZoneSky::ZoneSky(ZoneHost *host) : m_host(host) {}
 
 ZoneSky::~ZoneSky()
 {
@@ -67,8 +67,8 @@ bool ZoneSky::load(const QString &assetDir)
 
 bool ZoneSky::upload()
 {
-    RenderContext *ctx = m_game->renderContext();
-    if (!ctx->isValid())
+    RenderContext *ctx = m_host->renderContext();
+    if (!ctx || !ctx->isValid())
         return false;
     if (m_state == Loaded) {
         m_array->uploadArray(ctx, true);
@@ -93,8 +93,8 @@ bool ZoneSky::upload()
 
 void ZoneSky::draw(RenderProgram *program, Zone *zone)
 {
-    RenderContext *ctx = m_game->renderContext();
-    if (!program || !zone || m_state != Uploaded || !ctx->isValid())
+    RenderContext *ctx = m_host->renderContext();
+    if (!program || !zone || m_state != Uploaded || !ctx || !ctx->isValid())
         return;
     const unsigned number = zone->info().skyType;
     if (number == 0 || number > unsigned(m_skies.size()))
@@ -127,13 +127,13 @@ void ZoneSky::clear()
         delete sky.layer2;
     }
     m_skies.clear();
-    m_game->clearBuffer(m_buffer);
+    m_host->clearBuffer(m_buffer);
     delete m_wld;
     m_wld = nullptr;
     delete m_archive;
     m_archive = nullptr;
-    // Its textures go through the game, which holds the render context.
-    m_game->clearMaterials(m_array);
+    // Its textures go through the host, which holds the render context.
+    m_host->clearMaterials(m_array);
     delete m_array;
     m_array = nullptr;
     m_state = Unloaded;

@@ -7,20 +7,20 @@
 #include <QString>
 #include <QVector>
 
-class Game;
 class MaterialArray;
 class MeshBuffer;
 class PFSArchive;
 class RenderProgram;
 class WLDData;
 class Zone;
+class ZoneHost;
 
 // The sky domes of every zone, from the shared sky archive. A zone draws the sky its record
 // names, around the camera and behind everything else.
 class ZoneSky
 {
 public:
-    explicit ZoneSky(Game *game);
+    explicit ZoneSky(ZoneHost *host);
     virtual ~ZoneSky();
     ZoneSky(const ZoneSky &) = delete;
     ZoneSky &operator=(const ZoneSky &) = delete;
@@ -41,7 +41,7 @@ public:
     void clear();
 
 private:
-    Game *m_game;
+    ZoneHost *m_host;
     PFSArchive *m_archive = nullptr;
     WLDData *m_wld = nullptr;
     MaterialArray *m_array = nullptr;

@@ -10,21 +10,19 @@
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/collision/CollisionWorld.h"
-#include "game/core/Game.h"
 #include "game/objects/ObjectActor.h"
 #include "game/objects/ZoneObjects.h"
 #include "game/sky/ZoneSky.h"
 #include "game/world/OctreeIndex.h"
 #include "game/zone/LightActor.h"
 #include "game/zone/RegionActor.h"
+#include "game/zone/ZoneHost.h"
 #include "game/zone/ZoneRenderValues.h"
 #include "game/zone/ZoneTerrain.h"
 #include "render/AutoCounterStat.h"
 #include "render/FogParams.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
-
-#include <QSettings>
 
 namespace {
 
@@ -38,11 +36,11 @@ void addVisibleObject(Actor *actor, void *objects)
 
 } // namespace
 
-Zone::Zone(Game *game) : m_game(game)
+Zone::Zone(ZoneHost *host) : m_host(host)
 {
     m_info.clear();
     m_world = new CollisionWorld();
-    m_camera = new Camera(game);
+    m_camera = new Camera(host);
     m_terrain = new ZoneTerrain(this);
     m_objects = new ZoneObjects(this);
     m_actors = new ZoneActors(this);
@@ -115,8 +113,7 @@ void Zone::setInfo(const ZoneInfo &info, bool deriveValues)
     m_info = info;
     if (deriveValues)
         ZoneRenderValues::derive(m_info, m_terrain->bounds());
-    if (QSettings *settings = m_game->settings())
-        ZoneRenderValues::applyOverrides(m_info, *settings);
+    ZoneRenderValues::applyOverrides(m_info, m_host->userZoneValues(m_info.shortName));
 }
 
 bool Zone::load(QString assetDir, QString zoneName)
@@ -167,7 +164,7 @@ void Zone::unload()
     m_wld = nullptr;
     delete m_archive;
     m_archive = nullptr;
-    m_game->clearStat(m_collisionStat);
+    m_host->clearStat(m_collisionStat);
     if (m_loaded) {
         // Cleared first, so that a handler may load another zone.
         m_loaded = false;
@@ -183,7 +180,8 @@ void Zone::update(const GameUpdate &update)
     m_collisionChecks = 0;
     m_camera->setPlayer(character);
     Frustum &liveFrustum = m_camera->frustum();
-    liveFrustum.setAspect(m_game->renderContext()->aspectRatio());
+    if (RenderContext *ctx = m_host->renderContext())
+        liveFrustum.setAspect(ctx->aspectRatio());
     liveFrustum.setFarPlane(m_info.clipFar);
     m_camera->calculateViewFrustum();
 
@@ -197,7 +195,7 @@ void Zone::update(const GameUpdate &update)
 
     const Frustum &frustum = m_camera->realFrustum();
     m_terrain->showVisibleRegions(frustum);
-    const bool dump = m_game->hasFlag(DumpVisibleCharacters);
+    const bool dump = m_host->hasFlag(DumpVisibleCharacters);
     if (dump)
         qDebug("Visible characters:");
     for (RegionActor *region : m_terrain->visibleRegions()) {
@@ -212,16 +210,16 @@ void Zone::update(const GameUpdate &update)
         m_actors->addVisibleActors(region->characters());
     }
     if (OctreeIndex *index = m_actors->index())
-        index->findVisible(frustum, addVisibleObject, m_objects, m_game->hasFlag(CullObjects));
+        index->findVisible(frustum, addVisibleObject, m_objects, m_host->hasFlag(CullObjects));
 
     m_actors->updateVisible(update);
-    AutoCounterStat count(m_collisionStat, m_game->renderContext(), "Collision checks",
+    AutoCounterStat count(m_collisionStat, m_host->renderContext(), "Collision checks",
                           float(m_collisionChecks));
 }
 
 void Zone::returnFallenPlayer(CharacterActor *character)
 {
-    if (!m_game->hasFlag(PlayerGravity) ||
+    if (!m_host->hasFlag(PlayerGravity) ||
         !(character->currentState().position.z < m_info.minimumZ))
         return;
     // At rest, or the fall it had would carry it through the floor again.
@@ -236,8 +234,8 @@ void Zone::returnFallenPlayer(CharacterActor *character)
 
 void Zone::draw(RenderProgram *staticProgram, RenderProgram *actorProgram)
 {
-    RenderContext *ctx = m_game->renderContext();
-    if (!ctx->isValid() || !staticProgram)
+    RenderContext *ctx = m_host->renderContext();
+    if (!ctx || !ctx->isValid() || !staticProgram)
         return;
     ctx->setCurrentProgram(staticProgram);
     staticProgram->setAmbientLight(vec4(0.4f, 0.4f, 0.4f, 1.0f));
@@ -246,27 +244,27 @@ void Zone::draw(RenderProgram *staticProgram, RenderProgram *actorProgram)
     fog.start = m_info.fogStart;
     fog.end = m_info.fogEnd;
     fog.color = m_info.fogColor;
-    fog.density = m_game->hasFlag(ShowFog) ? m_info.fogDensity * 0.01f : 0.0f;
+    fog.density = m_host->hasFlag(ShowFog) ? m_info.fogDensity * 0.01f : 0.0f;
     staticProgram->setFogParams(fog);
-    if (m_game->hasFlag(ShowSky) && m_game->sky())
-        m_game->sky()->draw(staticProgram, this);
+    if (m_host->hasFlag(ShowSky) && m_host->sky())
+        m_host->sky()->draw(staticProgram, this);
 
     ctx->setMatrixMode(RenderContext::ModelView);
     ctx->pushMatrix();
     ctx->multiplyMatrix(m_camera->frustum().camera());
-    if (m_game->hasFlag(ShowTerrain))
+    if (m_host->hasFlag(ShowTerrain))
         m_terrain->draw(staticProgram);
-    if (m_game->hasFlag(ShowObjects))
+    if (m_host->hasFlag(ShowObjects))
         m_objects->draw(staticProgram);
-    if (m_game->hasFlag(ShowSoundTriggers)) {
+    if (m_host->hasFlag(ShowSoundTriggers)) {
         for (SoundTrigger *trigger : qAsConst(m_soundTriggers))
             staticProgram->drawBox(trigger->bounds());
     }
-    if (m_game->hasFlag(FrustumIsFrozen))
+    if (m_host->hasFlag(FrustumIsFrozen))
         staticProgram->drawFrustum(m_camera->frozenFrustum());
-    if (m_game->hasFlag(ShowCharacters)) {
+    if (m_host->hasFlag(ShowCharacters)) {
         RenderProgram *program =
-            m_game->hasFlag(GPUSkinning) && actorProgram ? actorProgram : staticProgram;
+            m_host->hasFlag(GPUSkinning) && actorProgram ? actorProgram : staticProgram;
         ctx->setCurrentProgram(program);
         // Uniforms are the program's own: the skinning programs need the fog too.
         program->setFogParams(fog);

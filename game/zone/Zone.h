@@ -12,30 +12,30 @@ class Camera;
 class CharacterActor;
 class CollisionWorld;
 class FrameStat;
-class Game;
 class LightActor;
 class PFSArchive;
 class RenderProgram;
 class SoundTrigger;
 class WLDData;
+class ZoneHost;
 class ZoneActors;
 class ZoneObjects;
 class ZoneTerrain;
 
 // The loaded zone: terrain, placed objects, characters, lights, sound triggers, camera and
-// the collision world. The game keeps one for its whole life; loading another zone unloads
+// the collision world. Its host keeps one for its whole life; loading another zone unloads
 // the current one first.
 class Zone : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Zone(Game *game);
+    explicit Zone(ZoneHost *host);
     ~Zone() override;
     Zone(const Zone &) = delete;
     Zone &operator=(const Zone &) = delete;
 
-    Game *game() const { return m_game; }
+    ZoneHost *host() const { return m_host; }
     const ZoneInfo &info() const { return m_info; }
     unsigned short id() const { return m_info.zoneID; }
     ZoneTerrain *terrain() const { return m_terrain; }
@@ -80,12 +80,12 @@ private:
     // Values are derived for catalogue rows without them and zones known only by name; a
     // record given with its own values keeps them.
     bool loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues);
-    // The record, with derived values when asked, then the user's from the settings.
+    // The record, with derived values when asked, then the user's from the host.
     void setInfo(const ZoneInfo &info, bool deriveValues);
     // A player who fell below the zone's lowest height goes back to its safe point.
     void returnFallenPlayer(CharacterActor *character);
 
-    Game *m_game;
+    ZoneHost *m_host;
     ZoneInfo m_info;
     ZoneTerrain *m_terrain = nullptr;
     PFSArchive *m_archive = nullptr;

@@ -5,7 +5,6 @@
 #include "core/math/AABox.h"
 
 #include <QDebug>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +23,16 @@ const float ABOVE_CENTRE = 50.0f;
 // Heights and distances beyond this are not a zone's.
 const float MAX_COORDINATE = 1.0e6f;
 
-bool readFloat(QSettings &settings, const char *key, float low, float high, float &out)
+bool readFloat(const QVariantMap &values, const QString &zone, const char *key, float low,
+               float high, float &out)
 {
-    const QVariant value = settings.value(QLatin1String(key));
+    const QVariant value = values.value(QLatin1String(key));
     if (!value.isValid())
         return false;
     bool ok = false;
     const float f = value.toString().trimmed().toFloat(&ok);
     if (!ok || !std::isfinite(f) || f < low || f > high) {
-        qDebug("Zone settings [%s]: ignored %s = \"%s\".", qPrintable(settings.group()), key,
+        qDebug("Zone settings [%s]: ignored %s = \"%s\".", qPrintable(zone), key,
                qPrintable(value.toString()));
         return false;
     }
@@ -81,18 +81,18 @@ void ZoneRenderValues::derive(ZoneInfo &info, const AABox &bounds)
     }
 }
 
-void ZoneRenderValues::applyOverrides(ZoneInfo &info, QSettings &settings)
+void ZoneRenderValues::applyOverrides(ZoneInfo &info, const QVariantMap &values)
 {
-    if (info.shortName.isEmpty() || !settings.childGroups().contains(info.shortName))
+    if (values.isEmpty())
         return;
-    settings.beginGroup(info.shortName);
+    const QString &zone = info.shortName;
     float value = 0.0f;
-    if (readFloat(settings, "skyType", 0.0f, 255.0f, value))
+    if (readFloat(values, zone, "skyType", 0.0f, 255.0f, value))
         info.skyType = unsigned(value);
     float clipNear = info.clipNear;
     float clipFar = info.clipFar;
-    readFloat(settings, "clipNear", 0.01f, MAX_COORDINATE, clipNear);
-    readFloat(settings, "clipFar", 0.01f, MAX_COORDINATE, clipFar);
+    readFloat(values, zone, "clipNear", 0.01f, MAX_COORDINATE, clipNear);
+    readFloat(values, zone, "clipFar", 0.01f, MAX_COORDINATE, clipFar);
     if (clipNear < clipFar) {
         info.clipNear = clipNear;
         info.clipFar = clipFar;
@@ -100,16 +100,15 @@ void ZoneRenderValues::applyOverrides(ZoneInfo &info, QSettings &settings)
         qDebug("Zone settings [%s]: ignored clip planes %g, %g (near must lie before far).",
                qPrintable(info.shortName), double(clipNear), double(clipFar));
     }
-    readFloat(settings, "fogStart", -MAX_COORDINATE, MAX_COORDINATE, info.fogStart);
-    readFloat(settings, "fogEnd", -MAX_COORDINATE, MAX_COORDINATE, info.fogEnd);
-    readFloat(settings, "fogRed", 0.0f, 1.0f, info.fogColor.x);
-    readFloat(settings, "fogGreen", 0.0f, 1.0f, info.fogColor.y);
-    readFloat(settings, "fogBlue", 0.0f, 1.0f, info.fogColor.z);
-    readFloat(settings, "fogAlpha", 0.0f, 1.0f, info.fogColor.w);
-    readFloat(settings, "fogDensity", 0.0f, 100.0f, info.fogDensity);
-    readFloat(settings, "minimumZ", -MAX_COORDINATE, MAX_COORDINATE, info.minimumZ);
-    readFloat(settings, "safeX", -MAX_COORDINATE, MAX_COORDINATE, info.safePosition.x);
-    readFloat(settings, "safeY", -MAX_COORDINATE, MAX_COORDINATE, info.safePosition.y);
-    readFloat(settings, "safeZ", -MAX_COORDINATE, MAX_COORDINATE, info.safePosition.z);
-    settings.endGroup();
+    readFloat(values, zone, "fogStart", -MAX_COORDINATE, MAX_COORDINATE, info.fogStart);
+    readFloat(values, zone, "fogEnd", -MAX_COORDINATE, MAX_COORDINATE, info.fogEnd);
+    readFloat(values, zone, "fogRed", 0.0f, 1.0f, info.fogColor.x);
+    readFloat(values, zone, "fogGreen", 0.0f, 1.0f, info.fogColor.y);
+    readFloat(values, zone, "fogBlue", 0.0f, 1.0f, info.fogColor.z);
+    readFloat(values, zone, "fogAlpha", 0.0f, 1.0f, info.fogColor.w);
+    readFloat(values, zone, "fogDensity", 0.0f, 100.0f, info.fogDensity);
+    readFloat(values, zone, "minimumZ", -MAX_COORDINATE, MAX_COORDINATE, info.minimumZ);
+    readFloat(values, zone, "safeX", -MAX_COORDINATE, MAX_COORDINATE, info.safePosition.x);
+    readFloat(values, zone, "safeY", -MAX_COORDINATE, MAX_COORDINATE, info.safePosition.y);
+    readFloat(values, zone, "safeZ", -MAX_COORDINATE, MAX_COORDINATE, info.safePosition.z);
 }

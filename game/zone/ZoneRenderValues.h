@@ -1,12 +1,13 @@
 #ifndef TARVANE_GAME_ZONE_ZONERENDERVALUES_H
 #define TARVANE_GAME_ZONE_ZONERENDERVALUES_H
 
+#include <QVariantMap>
+
 class AABox;
-class QSettings;
 struct ZoneInfo;
 
 // The rendering values of a zone (sky, clip planes, fog, lowest height, safe point) where the
-// catalogue has none, and the user's own values from the settings: a group named after the
+// catalogue has none, and the user's own values: in the settings, a group named after the
 // zone's short name with any of the keys "skyType", "clipNear", "clipFar", "fogStart",
 // "fogEnd", "fogRed", "fogGreen", "fogBlue", "fogAlpha", "fogDensity", "minimumZ", "safeX",
 // "safeY", "safeZ".
@@ -20,9 +21,9 @@ public:
     // and density 0.33, a lowest height below the zone's floor and, when the safe point lies
     // outside the zone, one above its centre.
     static void derive(ZoneInfo &info, const AABox &bounds);
-    // Applies the settings group of the zone's short name; values that are not numbers or
-    // are out of range are ignored with a line on the debug output.
-    static void applyOverrides(ZoneInfo &info, QSettings &settings);
+    // Applies the user's values of the zone, by key; values that are not numbers or are out
+    // of range are ignored with a line on the debug output.
+    static void applyOverrides(ZoneInfo &info, const QVariantMap &values);
 };
 
 #endif

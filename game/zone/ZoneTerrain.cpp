@@ -10,11 +10,11 @@
 #include "core/wld/fragments/RegionTreeFragment.h"
 #include "core/wld/fragments/RegionTypeFragment.h"
 #include "game/collision/CollisionWorld.h"
-#include "game/core/Game.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "game/model/WLDMesh.h"
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
+#include "game/zone/ZoneHost.h"
 #include "render/AutoTimerStat.h"
 #include "render/MaterialArray.h"
 #include "render/MeshBuffer.h"
@@ -186,13 +186,13 @@ void ZoneTerrain::applyRegionTypes(WLDData *wld)
 
 bool ZoneTerrain::upload()
 {
-    Game *game = m_zone->game();
-    RenderContext *ctx = game->renderContext();
-    if (!ctx->isValid())
+    ZoneHost *host = m_zone->host();
+    RenderContext *ctx = host->renderContext();
+    if (!ctx || !ctx->isValid())
         return false;
     MaterialArray *array = m_palette ? m_palette->array() : nullptr;
     if (m_state == Loaded && array) {
-        m_uploadStart = game->currentTime();
+        m_uploadStart = host->currentTime();
         array->uploadArray(ctx, false);
         m_state = Uploading;
     } else if (m_state == Uploading) {
@@ -209,8 +209,8 @@ bool ZoneTerrain::upload()
                    (!m_fence || ctx->isFenceSignaled(m_fence))) {
             // Without a fence (the driver gave none) there was nothing to wait for.
             m_state = Uploaded;
-            game->clearFence(m_fence);
-            qDebug("Uploaded terrain in %f.", game->currentTime() - m_uploadStart);
+            host->clearFence(m_fence);
+            qDebug("Uploaded terrain in %f.", host->currentTime() - m_uploadStart);
         }
     }
     return m_state == Uploaded;
@@ -230,19 +230,19 @@ void ZoneTerrain::unload()
     m_currentRegionID = 0;
     m_regionTree = nullptr;
     m_bounds = AABox();
-    Game *game = m_zone->game();
-    game->clearFence(m_fence);
+    ZoneHost *host = m_zone->host();
+    host->clearFence(m_fence);
     for (MeshBuffer *&buffer : m_buffers)
-        game->clearBuffer(buffer);
+        host->clearBuffer(buffer);
     m_buffers.clear();
     m_bufferOf.clear();
     m_buffersSent = 0;
     if (m_palette) {
-        game->clearMaterials(m_palette->array());
+        host->clearMaterials(m_palette->array());
         delete m_palette;
         m_palette = nullptr;
     }
-    game->clearStat(m_drawStat);
+    host->clearStat(m_drawStat);
     m_state = Unloaded;
 }
 
@@ -254,8 +254,8 @@ void ZoneTerrain::update(const GameUpdate &update)
 
 void ZoneTerrain::draw(RenderProgram *program)
 {
-    RenderContext *ctx = m_zone->game()->renderContext();
-    if (!program || !ctx->isValid() || m_buffers.isEmpty() || !m_palette)
+    RenderContext *ctx = m_zone->host()->renderContext();
+    if (!program || !ctx || !ctx->isValid() || m_buffers.isEmpty() || !m_palette)
         return;
     AutoTimerStat timer(m_drawStat, ctx, "Zone CPU (ms)", FrameStat::CPUTime);
     for (MeshBuffer *buffer : qAsConst(m_buffers))

@@ -8,8 +8,7 @@
 #include "core/wld/fragments/RegionFragment.h"
 #include "core/wld/fragments/RegionTreeFragment.h"
 #include "game/actors/ZoneActors.h"
-#include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
+#include "game/core/LocalZoneHost.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "game/model/WLDMesh.h"
 #include "game/objects/ZoneObjects.h"
@@ -131,10 +130,10 @@ ZoneCheck::ZoneCheck(QIODevice *out, QIODevice *err)
 
 ZoneCheck::~ZoneCheck()
 {
-    // The game frees GL objects, so its context must be current.
+    // The host frees GL objects, so its context must be current.
     if (m_context && m_surface)
         m_context->makeCurrent(m_surface.get());
-    m_game.reset();
+    m_host.reset();
     if (m_context)
         m_context->doneCurrent();
     qInstallMessageHandler(m_previousHandler);
@@ -157,10 +156,10 @@ int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
         report(QStringLiteral("'check' needs OpenGL: ") + error);
         return AssetTool::RESULT_FAILURE;
     }
-    m_game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
+    m_host = std::make_unique<LocalZoneHost>();
     {
         StderrCapture capture(StderrCapture::PassOn);
-        const bool ready = m_game->renderContext()->init();
+        const bool ready = m_host->renderContext()->init();
         const QString detail = capture.finish();
         if (!ready) {
             report(withDetail(QStringLiteral("'check' needs OpenGL: the renderer does not start"),
@@ -235,7 +234,7 @@ QStringList ZoneCheck::zonesToCheck(const QStringList &named) const
 ZoneCheck::Outcome ZoneCheck::checkZone(const QString &name)
 {
     Outcome outcome;
-    Zone *zone = m_game->zone();
+    Zone *zone = m_host->zone();
     QElapsedTimer timer;
     timer.start();
     bool loaded = false;
@@ -304,7 +303,7 @@ ZoneCheck::Outcome ZoneCheck::checkZone(const QString &name)
 ZoneCheck::Outcome ZoneCheck::checkShared(const QString &name)
 {
     Outcome outcome;
-    GamePacks *packs = m_game->packs();
+    GamePacks *packs = m_host->packs();
     const QString path = QDir(m_dir).filePath(name);
     QElapsedTimer timer;
     timer.start();
@@ -315,11 +314,11 @@ ZoneCheck::Outcome ZoneCheck::checkShared(const QString &name)
         if (const CharacterPack *pack = packs->loadCharacters(path, QString(), true))
             columns = QStringLiteral("characters %1").arg(pack->models().size());
     } else if (name == QLatin1String("sky.s3d")) {
-        if (m_game->loadSky(m_dir) && finishUpload([this] { return m_game->sky()->upload(); })) {
+        if (m_host->loadSky(m_dir) && finishUpload([this] { return m_host->sky()->upload(); })) {
             MaterialCount count;
-            count.add(m_game->sky()->materials());
+            count.add(m_host->sky()->materials());
             columns =
-                QStringLiteral("skies %1\t").arg(m_game->sky()->skies().size()) + count.columns();
+                QStringLiteral("skies %1\t").arg(m_host->sky()->skies().size()) + count.columns();
         }
     } else if (ObjectPack *pack = packs->loadObjects(path)) {
         if (finishUpload([pack] { return pack->upload(); })) {

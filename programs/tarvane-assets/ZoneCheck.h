@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class Game;
+class LocalZoneHost;
 class QIODevice;
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -74,7 +74,7 @@ private:
     QString m_dir;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<QOffscreenSurface> m_surface;
-    std::unique_ptr<Game> m_game;
+    std::unique_ptr<LocalZoneHost> m_host;
 };
 
 #endif

@@ -366,26 +366,30 @@ TEST_F(ZoneExportTest, TheSkyIsANodeOfItsLayers)
     EXPECT_FALSE(QFileInfo::exists(output("nosky.glb")));
 }
 
-// The export reads nothing the user stored: not the asset directory the settings name, nor
-// any other setting, and the game it loads through keeps its settings to itself.
+// The export reads nothing the user stored: neither the asset directory the settings name nor
+// the user's own values for the zone it loads.
 TEST(ExportZoneHostTest, TheExportIgnoresTheUsersSettings)
 {
+    const QString fogDensity = QString::fromLatin1(DemoWorld::VALLEY) + "/fogDensity";
     QSettings user(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
     user.setValue("assetPath", demoWorldDir());
+    user.setValue(fogDensity, "42.5");
     user.sync();
     {
         Game game(nullptr, nullptr, new MemoryCredentialStore());
         ASSERT_EQ(game.assetPath(), demoWorldDir())
             << "the user's settings are not where the test put them";
         EXPECT_GT(game.zones()->size(), 1);
+        ASSERT_TRUE(game.zone()->load(demoWorldDir(), DemoWorld::VALLEY));
+        ASSERT_EQ(game.zone()->info().fogDensity, 42.5f);
     }
     ExportZoneHost host;
-    ASSERT_NE(host.game(), nullptr);
-    EXPECT_TRUE(host.game()->assetPath().isEmpty());
-    EXPECT_EQ(host.game()->zones()->size(), 1);
-    EXPECT_NE(QFileInfo(host.game()->settings()->fileName()).absolutePath(),
-              QFileInfo(user.fileName()).absolutePath());
+    EXPECT_EQ(host.renderContext(), nullptr);
+    EXPECT_TRUE(host.userZoneValues(DemoWorld::VALLEY).isEmpty());
+    ASSERT_TRUE(host.zone()->load(demoWorldDir(), DemoWorld::VALLEY));
+    EXPECT_NE(host.zone()->info().fogDensity, 42.5f);
     user.remove("assetPath");
+    user.remove(DemoWorld::VALLEY);
 }
 
 // Colour key (19) masks, the alpha modes 5 and 23 blend, others stay opaque.

@@ -2,33 +2,28 @@
 #define TARVANE_TESTS_GAME_ACTORS_ARENATEST_H
 
 #include "CharacterArena.h"
-#include "IsolatedSettings.h"
+#include "TestPackHost.h"
 
 #include "game/actors/CharacterActor.h"
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
-#include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
 #include "game/zone/Zone.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-// A game with the arena zone loaded and the movement loop driven frame by frame, in frames
+// A host with the arena zone loaded and the movement loop driven frame by frame, in frames
 // of exactly one movement step each unless told otherwise.
 class ArenaTest : public testing::Test
 {
 protected:
-    static constexpr double STEP = 1.0 / Game::MOVEMENT_TICKS_PER_SEC;
+    static constexpr double STEP = 1.0 / ZoneHost::MOVEMENT_TICKS_PER_SEC;
 
     void SetUp() override
     {
         ASSERT_TRUE(CharacterArena::write(assets.path()));
-        game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-        zone = game->zone();
+        zone = host.zone();
         actors = zone->actors();
         player = actors->player();
         ASSERT_TRUE(zone->load(assets.path(), QString(CharacterArena::ZONE)));
@@ -57,9 +52,8 @@ protected:
         }
     }
 
-    IsolatedSettings settings;
     QTemporaryDir assets;
-    std::unique_ptr<Game> game;
+    TestPackHost host;
     Zone *zone = nullptr;
     ZoneActors *actors = nullptr;
     CharacterActor *player = nullptr;

@@ -299,7 +299,7 @@ protected:
     {
         ArenaTest::SetUp();
         ASSERT_TRUE(CharacterArena::writeEquipment(assets.path()));
-        sword = game->packs()->loadObjects(assets.path() + "/gequip.s3d");
+        sword = host.packs()->loadObjects(assets.path() + "/gequip.s3d");
         ASSERT_NE(sword, nullptr);
     }
 

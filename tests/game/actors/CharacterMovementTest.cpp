@@ -48,7 +48,7 @@ TEST_F(CharacterMovementTest, DroppedCharacterFallsLandsAndStays)
 
 TEST_F(CharacterMovementTest, WithoutPlayerGravityThePlayerNeverFalls)
 {
-    game->setFlag(PlayerGravity, false);
+    host.setFlag(PlayerGravity, false);
     enterPlayer(vec3(5, 10, 6));
     run(120);
     EXPECT_TRUE(near(player->currentState().position.z, 6.0f));
@@ -62,7 +62,7 @@ TEST_F(CharacterMovementTest, OtherSpawnsFallOnlyWithSpawnGravity)
     run(60);
     EXPECT_TRUE(near(floating->currentState().position.z, 6.0f));
 
-    game->setFlag(SpawnGravity, true);
+    host.setFlag(SpawnGravity, true);
     run(120);
     EXPECT_TRUE(near(floating->currentState().position.z, REST));
 }
@@ -89,7 +89,7 @@ TEST_F(CharacterMovementTest, WalkingIntoAWallStopsAtTheWall)
 
 TEST_F(CharacterMovementTest, HeadingTurnsTheMovement)
 {
-    game->setFlag(PlayerGravity, false);
+    host.setFlag(PlayerGravity, false);
     enterPlayer(vec3(5, 5, 8), 90.0f);
     player->setMovementStraight(1);
     run(30);
@@ -141,7 +141,7 @@ TEST_F(CharacterMovementTest, JumpIsNotRepeatedInTheAirUnlessFlying)
     run(1);
     EXPECT_LT(player->fallVelocity().z, vz);
 
-    game->setFlag(FlyMode, true);
+    host.setFlag(FlyMode, true);
     const float before = player->fallVelocity().z;
     player->jump();
     run(1);

@@ -2,8 +2,6 @@
 
 #include "core/catalogue/ZoneInfo.h"
 
-#include <QSettings>
-
 #include <algorithm>
 
 namespace {
@@ -14,7 +12,7 @@ using CharacterArena::RAMP_TOP;
 const float REST = CAPSULE_HEIGHT * 0.5f;
 const vec3 SAFE(5.0f, 15.0f, 3.0f);
 
-// The slopes zone instead of the arena, with its safe point from the settings.
+// The slopes zone instead of the arena, with the user's safe point.
 class SlopeMovementTest : public ArenaTest
 {
 protected:
@@ -22,10 +20,8 @@ protected:
     {
         ArenaTest::SetUp();
         ASSERT_TRUE(CharacterArena::writeSlopes(assets.path()));
-        QSettings *s = game->settings();
-        s->setValue(QString("%1/safeX").arg(CharacterArena::SLOPES), SAFE.x);
-        s->setValue(QString("%1/safeY").arg(CharacterArena::SLOPES), SAFE.y);
-        s->setValue(QString("%1/safeZ").arg(CharacterArena::SLOPES), SAFE.z);
+        host.zoneValues[CharacterArena::SLOPES] =
+            QVariantMap{{"safeX", SAFE.x}, {"safeY", SAFE.y}, {"safeZ", SAFE.z}};
         ASSERT_TRUE(zone->load(assets.path(), QString(CharacterArena::SLOPES)));
     }
 
@@ -91,7 +87,7 @@ TEST_F(SlopeMovementTest, APlayerStandsStillOnGroundItCanWalkOn)
         ASSERT_TRUE(near(player->fallVelocity().z, 0.0f)) << "still falling";
         const vec3 landed = player->currentState().position;
         EXPECT_LT(landed.z, c.drop.z) << "it should have landed below the drop";
-        runZone(10 * Game::MOVEMENT_TICKS_PER_SEC);
+        runZone(10 * ZoneHost::MOVEMENT_TICKS_PER_SEC);
         const vec3 &now = player->currentState().position;
         EXPECT_TRUE(near(now.x, landed.x, 0.01f)) << landed.x << " to " << now.x;
         EXPECT_TRUE(near(now.y, landed.y, 0.01f)) << landed.y << " to " << now.y;

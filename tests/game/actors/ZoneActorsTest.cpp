@@ -1,6 +1,7 @@
 #include "ArenaTest.h"
 
 #include "core/sound/SoundTrigger.h"
+#include "game/core/LocalZoneHost.h"
 #include "game/pack/CharacterPack.h"
 #include "game/pack/GamePacks.h"
 #include "game/zone/RegionActor.h"
@@ -111,9 +112,8 @@ TEST_F(ZoneActorsTest, ZoneCharacterPacksComeFirstAndGoWithTheZone)
     ASSERT_EQ(actors->characterPacks().size(), 1);
     CharacterPack *pack = actors->characterPacks().first();
     EXPECT_EQ(pack->name(), QString("arena_chr.wld"));
-    EXPECT_EQ(game->zoneCharacterPacks(), actors->characterPacks());
-    EXPECT_EQ(game->packs()->findCharacterPack("HUM"), pack);
-    EXPECT_TRUE(game->packs()->characterPacks().isEmpty());
+    EXPECT_EQ(host.packs()->findCharacterPack("HUM"), pack);
+    EXPECT_TRUE(host.packs()->characterPacks().isEmpty());
     EXPECT_NE(actors->index(), nullptr);
 
     enterPlayer(vec3(5, 5, 3));
@@ -122,7 +122,7 @@ TEST_F(ZoneActorsTest, ZoneCharacterPacksComeFirstAndGoWithTheZone)
 
     zone->unload();
     EXPECT_TRUE(actors->characterPacks().isEmpty());
-    EXPECT_TRUE(game->zoneCharacterPacks().isEmpty());
+    EXPECT_EQ(host.packs()->findCharacterPack("HUM"), nullptr);
     EXPECT_EQ(actors->index(), nullptr);
     EXPECT_EQ(player->model(), nullptr);
     EXPECT_EQ(player->pack(), nullptr);
@@ -162,7 +162,7 @@ TEST_F(ZoneActorsTest, SoundTriggersAroundThePlayer)
     ASSERT_EQ(zone->soundTriggers().size(), 2);
 
     enterPlayer(vec3(5, 5, 2));
-    game->setFlag(PlayerGravity, false);
+    host.setFlag(PlayerGravity, false);
     run(1);
     QVector<SoundTrigger *> found;
     zone->currentSoundTriggers(found);
@@ -171,3 +171,19 @@ TEST_F(ZoneActorsTest, SoundTriggersAroundThePlayer)
 }
 
 } // namespace
+
+// The packs search the loaded zone's character packs of a zone of its own, until it unloads.
+TEST(LocalZoneHostPacksTest, TheZonesCharacterPacksAreSearchedUntilItUnloads)
+{
+    QTemporaryDir assets;
+    ASSERT_TRUE(CharacterArena::write(assets.path()));
+    LocalZoneHost host;
+    EXPECT_TRUE(host.zoneCharacterPacks().isEmpty());
+    ASSERT_TRUE(host.zone()->load(assets.path(), QString(CharacterArena::ZONE)));
+    ASSERT_EQ(host.zoneCharacterPacks().size(), 1);
+    EXPECT_EQ(host.zoneCharacterPacks(), host.zone()->actors()->characterPacks());
+    EXPECT_EQ(host.packs()->findCharacterPack("HUM"), host.zoneCharacterPacks().first());
+    host.zone()->unload();
+    EXPECT_TRUE(host.zoneCharacterPacks().isEmpty());
+    EXPECT_EQ(host.packs()->findCharacterPack("HUM"), nullptr);
+}

@@ -1,4 +1,5 @@
 #include "ClientRig.h"
+#include "TestPackHost.h"
 
 #include "core/catalogue/ZoneInfo.h"
 #include "core/message/MessageInfo.h"
@@ -9,6 +10,7 @@
 #include "game/client/GameClient.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/pack/GamePacks.h"
+#include "game/zone/PlayerUpdateSink.h"
 #include "game/zone/Zone.h"
 #include "tools/assetkit/CharacterArchiveWriter.h"
 #include "tools/assetkit/TextureWriter.h"
@@ -83,6 +85,55 @@ bool writeZone(const QString &assetDir, const QString &zoneName)
     writer.addRegionType(type);
     return writer.writeFile(assetDir);
 }
+
+// The human and the two floors in the first catalogue zone, loaded into the packs and the
+// zone of a host, with the player, spawn 7, entered at the position.
+bool enterOfflinePlayer(const QString &assetDir, GamePacks *packs, Zone *zone, const vec3 &position)
+{
+    ZoneInfo zoneInfo;
+    if (!zoneInfo.findByIndex(0) || !writeCharacters(assetDir) ||
+        !writeZone(assetDir, zoneInfo.shortName) ||
+        !packs->loadCharacters(assetDir + "/global_chr.s3d", QString(), true) ||
+        !zone->load(assetDir, zoneInfo.shortName))
+        return false;
+    SpawnInfo info;
+    info.spawnID = 7;
+    info.race = 1;
+    info.runSpeed = 1.0f;
+    info.state.position = position;
+    zone->actors()->spawnPlayer(info);
+    zone->camera()->setPlayer(zone->player());
+    zone->playerEntry();
+    return true;
+}
+
+// What the zone hands over, with how much of the frame was still to be stepped and where the
+// player stood at that moment.
+class RecordingSink : public PlayerUpdateSink
+{
+public:
+    struct Call
+    {
+        QString what;
+        double unstepped;
+        vec3 playerAt;
+        SpawnState state;
+    };
+
+    void sendPlayerUpdate(unsigned short spawnID, const SpawnState &state) override
+    {
+        calls.append(Call{QString("state %1").arg(spawnID), actors->accumulator(),
+                          actors->player()->currentState().position, state});
+    }
+    void changeZone(unsigned zonePointID) override
+    {
+        calls.append(Call{QString("zone point %1").arg(zonePointID), actors->accumulator(),
+                          actors->player()->currentState().position, SpawnState()});
+    }
+
+    ZoneActors *actors = nullptr;
+    QVector<Call> calls;
+};
 
 // The player in the rig's zone, the game's frames driven by hand on their own clock while
 // the protocol clock steps along.
@@ -239,24 +290,11 @@ TEST(PlayerUpdateWithoutClientTest, MovementIsNotSent)
 {
     IsolatedSettings settings;
     QTemporaryDir assets;
-    ZoneInfo zoneInfo;
-    ASSERT_TRUE(zoneInfo.findByIndex(0));
-    ASSERT_TRUE(writeCharacters(assets.path()));
-    ASSERT_TRUE(writeZone(assets.path(), zoneInfo.shortName));
     Game game(nullptr, nullptr, new MemoryCredentialStore());
     ASSERT_EQ(game.client(), nullptr);
-    game.packs()->loadCharacters(assets.path() + "/global_chr.s3d", QString(), true);
     Zone *zone = game.zone();
-    ASSERT_TRUE(zone->load(assets.path(), zoneInfo.shortName));
+    ASSERT_TRUE(enterOfflinePlayer(assets.path(), game.packs(), zone, vec3(-10.0f, 0.0f, 2.0f)));
     CharacterActor *player = zone->player();
-    SpawnInfo info;
-    info.spawnID = 7;
-    info.race = 1;
-    info.runSpeed = 1.0f;
-    info.state.position = vec3(-10.0f, 0.0f, 2.0f);
-    zone->actors()->spawnPlayer(info);
-    zone->camera()->setPlayer(player);
-    zone->playerEntry();
     player->setMovementStraight(1);
     double now = 10.0;
     for (int i = 0; i < 120; i++) {
@@ -267,4 +305,46 @@ TEST(PlayerUpdateWithoutClientTest, MovementIsNotSent)
     // Walked over the zone line as well.
     EXPECT_GT(player->currentState().position.x, 0.0f);
     EXPECT_EQ(player->currentState().updateTag, 0);
+}
+
+// One long frame carries the player over the zone line in its first steps and keeps it on
+// the line for the rest: the zone point and the due state each reach the sink once, after
+// the last step.
+TEST(PlayerUpdateSinkTest, AFrameHandsItsUpdateToTheSinkOnceAfterTheMovementSteps)
+{
+    QTemporaryDir assets;
+    TestPackHost host;
+    RecordingSink sink;
+    host.sink = &sink;
+    Zone *zone = host.zone();
+    sink.actors = zone->actors();
+    ASSERT_TRUE(enterOfflinePlayer(assets.path(), host.packs(), zone, vec3(-3.0f, 0.0f, 2.0f)));
+    CharacterActor *player = zone->player();
+    double now = 10.0;
+    for (int i = 0; i < 60; i++) {
+        now += STEP;
+        zone->update(GameUpdate{now, STEP});
+    }
+    ASSERT_NE(player->shape(), nullptr);
+    ASSERT_LT(player->currentState().position.x, 0.0f);
+    sink.calls.clear();
+
+    player->setMovementStraight(1);
+    const double frame = 90 * STEP + STEP / 2;
+    now += frame;
+    zone->update(GameUpdate{now, frame});
+    ASSERT_EQ(sink.calls.size(), 2);
+    EXPECT_EQ(sink.calls[0].what, QString("zone point %1").arg(ZONE_POINT_ID));
+    EXPECT_EQ(sink.calls[1].what, "state 7");
+    const vec3 end = player->currentState().position;
+    EXPECT_GT(end.x, 20.0f);
+    for (const RecordingSink::Call &call : sink.calls) {
+        SCOPED_TRACE(call.what.toStdString());
+        EXPECT_LT(call.unstepped, STEP);
+        EXPECT_EQ(call.playerAt.x, end.x);
+    }
+    EXPECT_EQ(sink.calls[1].state.position.x, end.x);
+    // In network units: the player runs at twice its speed.
+    EXPECT_FLOAT_EQ(sink.calls[1].state.velocity.x, 2.0f);
+    EXPECT_EQ(player->currentState().updateTag, 2);
 }

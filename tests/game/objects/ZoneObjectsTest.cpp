@@ -1,12 +1,10 @@
-#include "IsolatedSettings.h"
 #include "ObjectAssets.h"
+#include "TestPackHost.h"
 #include "TestZone.h"
 
 #include "core/catalogue/ObjectInfo.h"
 #include "core/math/Frustum.h"
 #include "game/actors/ZoneActors.h"
-#include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
 #include "game/objects/ObjectActor.h"
 #include "game/objects/ZoneObjects.h"
 #include "game/pack/GamePacks.h"
@@ -36,8 +34,7 @@ class ZoneObjectsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-        zone = game->zone();
+        zone = host.zone();
         objects = zone->objects();
     }
 
@@ -63,9 +60,8 @@ protected:
 
     QString dir() const { return assets.path(); }
 
-    IsolatedSettings settings;
     QTemporaryDir assets;
-    std::unique_ptr<Game> game;
+    TestPackHost host;
     Zone *zone = nullptr;
     ZoneObjects *objects = nullptr;
     std::string loadOutput;
@@ -139,7 +135,7 @@ TEST_F(ZoneObjectsTest, GroundSpawnsComeFromTheSharedPacks)
 {
     ASSERT_TRUE(loadObjectZone());
     ASSERT_TRUE(ObjectAssets::writeEquipment(dir()));
-    ObjectPack *equipment = game->packs()->loadObjects(QDir(dir()).filePath("gequip.s3d"));
+    ObjectPack *equipment = host.packs()->loadObjects(QDir(dir()).filePath("gequip.s3d"));
     ASSERT_NE(equipment, nullptr);
 
     ObjectInfo info;
@@ -169,7 +165,7 @@ TEST_F(ZoneObjectsTest, EquipmentBelongsToTheCaller)
 {
     ASSERT_TRUE(loadObjectZone());
     ASSERT_TRUE(ObjectAssets::writeEquipment(dir()));
-    ObjectPack *equipment = game->packs()->loadObjects(QDir(dir()).filePath("gequip.s3d"));
+    ObjectPack *equipment = host.packs()->loadObjects(QDir(dir()).filePath("gequip.s3d"));
     ASSERT_NE(equipment, nullptr);
 
     std::unique_ptr<ObjectActor> item(objects->createEquip(15));

@@ -61,7 +61,7 @@ TEST_F(GameTest, StartsWithItsDefaults)
     EXPECT_EQ(game->log(), nullptr);
     ASSERT_NE(game->zone(), nullptr);
     EXPECT_FALSE(game->zone()->isLoaded());
-    EXPECT_EQ(game->zone()->game(), game.get());
+    EXPECT_EQ(game->zone()->host(), game.get());
     ASSERT_NE(game->packs(), nullptr);
     ASSERT_NE(game->renderContext(), nullptr);
     EXPECT_FALSE(game->renderContext()->isValid());
@@ -120,6 +120,21 @@ TEST_F(GameTest, ZoneListHoldsCatalogueZonesWithArchivesSortedByName)
                                                      "Northern Desert of Ro", "South Qeynos"}));
     EXPECT_EQ(game->zones()->items()[1].shortName, "nektulos");
     EXPECT_TRUE(game->zones()->items()[0].shortName.isEmpty());
+}
+
+// What the zone applies over its own values: the settings group of its short name, as stored.
+TEST_F(GameTest, TheUsersZoneValuesAreTheSettingsGroupOfTheZone)
+{
+    auto game = makeGame();
+    game->settings()->setValue("highpass/clipFar", 800);
+    game->settings()->setValue("highpass/fogRed", "0.25");
+    game->settings()->setValue("assetPath", assets.path());
+    const QVariantMap values = game->userZoneValues("highpass");
+    EXPECT_EQ(values.keys(), QStringList({"clipFar", "fogRed"}));
+    EXPECT_EQ(values.value("clipFar").toInt(), 800);
+    EXPECT_EQ(values.value("fogRed").toString(), "0.25");
+    EXPECT_TRUE(game->userZoneValues("qeynos").isEmpty());
+    EXPECT_TRUE(game->userZoneValues(QString()).isEmpty());
 }
 
 TEST_F(GameTest, MissingAssetDirectoryListsOnlyTheBlankZone)

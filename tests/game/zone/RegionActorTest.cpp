@@ -1,17 +1,13 @@
-#include "IsolatedSettings.h"
+#include "TestPackHost.h"
 
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/collision/CollisionWorld.h"
-#include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
 #include "game/model/WLDMesh.h"
 #include "game/zone/LightActor.h"
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -42,15 +38,13 @@ class RegionActorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-        world = game->zone()->collisionWorld();
+        world = host.zone()->collisionWorld();
         capsule = world->createCapsule(1.0f, 6.0f);
     }
 
     void TearDown() override { world->releaseShape(capsule); }
 
-    IsolatedSettings settings;
-    std::unique_ptr<Game> game;
+    TestPackHost host;
     CollisionWorld *world = nullptr;
     CollisionShape *capsule = nullptr;
 };
@@ -59,7 +53,7 @@ TEST_F(RegionActorTest, KeepsEachCharacterOnceInOrder)
 {
     MeshDefFragment def;
     WLDMesh mesh(&def, 1);
-    RegionActor region(&mesh, game->zone());
+    RegionActor region(&mesh, host.zone());
     int storage[3];
     auto *a = reinterpret_cast<CharacterActor *>(&storage[0]);
     auto *b = reinterpret_cast<CharacterActor *>(&storage[1]);
@@ -83,7 +77,7 @@ TEST_F(RegionActorTest, TakesBoundsFromItsMesh)
     makeFloor(def, 0, 0);
     def.center = vec3(100, 0, 5);
     WLDMesh mesh(&def, 4);
-    RegionActor region(&mesh, game->zone());
+    RegionActor region(&mesh, host.zone());
     EXPECT_EQ(region.type(), Actor::Region);
     EXPECT_EQ(region.regionType(), NormalRegion);
     EXPECT_EQ(region.zonePointID(), 0u);
@@ -98,7 +92,7 @@ TEST_F(RegionActorTest, ShapeIsBuiltOnceFromTheSolidPolygons)
     // The first polygon (x > y half) is passable.
     makeFloor(def, 0x10, 0);
     WLDMesh mesh(&def, 1);
-    RegionActor region(&mesh, game->zone());
+    RegionActor region(&mesh, host.zone());
     EXPECT_EQ(region.shape(), nullptr);
     const int before = world->shapeCount();
 
@@ -123,7 +117,7 @@ TEST_F(RegionActorTest, AllPassablePolygonsGiveAnEmptyShape)
     MeshDefFragment def;
     makeFloor(def, 0x10, 0x11);
     WLDMesh mesh(&def, 1);
-    RegionActor region(&mesh, game->zone());
+    RegionActor region(&mesh, host.zone());
     CollisionShape *shape = region.loadShape();
     ASSERT_NE(shape, nullptr);
     CollisionContact contact;
@@ -138,7 +132,7 @@ TEST_F(RegionActorTest, NoShapeWithoutMeshOrZone)
     WLDMesh mesh(&def, 1);
     RegionActor homeless(&mesh, nullptr);
     EXPECT_EQ(homeless.loadShape(), nullptr);
-    RegionActor empty(nullptr, game->zone());
+    RegionActor empty(nullptr, host.zone());
     EXPECT_EQ(empty.loadShape(), nullptr);
 }
 

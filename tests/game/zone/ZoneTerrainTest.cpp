@@ -1,10 +1,8 @@
-#include "IsolatedSettings.h"
+#include "TestPackHost.h"
 #include "TestZone.h"
 
 #include "core/math/Frustum.h"
 #include "core/math/Sphere.h"
-#include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
 #include "game/model/WLDMesh.h"
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
@@ -16,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -64,23 +61,17 @@ std::vector<unsigned> numbers(const QVector<RegionActor *> &regions)
 class ZoneTerrainTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-    }
-
-    // Loads the zone that the writer describes; the terrain then belongs to the game's zone.
+    // Loads the zone that the writer describes; the terrain then belongs to the host's zone.
     ZoneTerrain *load(const ZoneArchiveWriter &writer)
     {
         if (!writer.writeFile(assets.path()) ||
-            !game->zone()->load(assets.path(), writer.zoneName()))
+            !host.zone()->load(assets.path(), writer.zoneName()))
             return nullptr;
-        return game->zone()->terrain();
+        return host.zone()->terrain();
     }
 
-    IsolatedSettings settings;
     QTemporaryDir assets;
-    std::unique_ptr<Game> game;
+    TestPackHost host;
 };
 
 TEST_F(ZoneTerrainTest, RegionTreeFindsTheRegionOfAPoint)

@@ -1,11 +1,11 @@
 #include "IsolatedSettings.h"
+#include "TestPackHost.h"
 #include "TestZone.h"
 
 #include "core/sound/SoundTrigger.h"
 #include "game/actors/ZoneActors.h"
 #include "game/collision/CollisionWorld.h"
-#include "game/core/Game.h"
-#include "game/credentials/MemoryCredentialStore.h"
+#include "game/core/LocalZoneHost.h"
 #include "game/world/OctreeIndex.h"
 #include "game/zone/LightActor.h"
 #include "game/zone/RegionActor.h"
@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -31,8 +30,7 @@ class ZoneTest : public testing::Test
 protected:
     void SetUp() override
     {
-        game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
-        zone = game->zone();
+        zone = host.zone();
         QObject::connect(zone, &Zone::loading, [this] { events << "loading"; });
         QObject::connect(zone, &Zone::loaded, [this] { events << "loaded"; });
         QObject::connect(zone, &Zone::loadFailed,
@@ -43,11 +41,10 @@ protected:
 
     QString dir() const { return assets.path(); }
 
-    IsolatedSettings settings;
     QTemporaryDir assets;
-    // Before the game, which still signals while it is destroyed.
+    // Before the host, whose zone still signals while it is destroyed.
     QStringList events;
-    std::unique_ptr<Game> game;
+    TestPackHost host;
     Zone *zone = nullptr;
 };
 
@@ -207,22 +204,16 @@ TEST_F(ZoneTest, ZonesWithoutCatalogueValuesDeriveThemFromTheirExtent)
     EXPECT_EQ(zone->info().minimumZ, -320.0f);
 }
 
-TEST_F(ZoneTest, TheSettingsGroupOfAZoneOverridesItsValues)
+TEST_F(ZoneTest, TheUsersValuesOfAZoneOverrideItsOwn)
 {
     ASSERT_TRUE(writeWideZone(dir()));
     ASSERT_TRUE(writeStripZone(dir(), "qeynos"));
-    QSettings *s = game->settings();
-    s->setValue("highpass/clipFar", 800);
-    s->setValue("highpass/skyType", 2);
-    s->setValue("highpass/fogRed", "0.25");
-    s->setValue("highpass/safeZ", -10);
     // Not numbers, out of range, or a near plane beyond the far one: ignored.
-    s->setValue("highpass/fogDensity", "thick");
-    s->setValue("highpass/fogGreen", 7);
-    s->setValue("qeynos/clipNear", 5000);
-    s->setValue("qeynos/fogDensity", 0);
-    s->setValue("qeynos/minimumZ", -900.5);
-    s->sync();
+    host.zoneValues["highpass"] =
+        QVariantMap{{"clipFar", 800}, {"skyType", 2},          {"fogRed", "0.25"},
+                    {"safeZ", -10},   {"fogDensity", "thick"}, {"fogGreen", 7}};
+    host.zoneValues["qeynos"] =
+        QVariantMap{{"clipNear", 5000}, {"fogDensity", 0}, {"minimumZ", -900.5}};
 
     ASSERT_TRUE(zone->load(dir(), QString("highpass")));
     ZoneInfo info = zone->info();
@@ -316,3 +307,25 @@ TEST_F(ZoneTest, EveryLoadFailureIsReported)
 }
 
 } // namespace
+
+// A zone of its own reads nothing the user stored: the settings hold a value for it, and it
+// loads with the catalogue's.
+TEST(LocalZoneHostTest, LoadsAZoneWithoutTheUsersSettingsOrAServer)
+{
+    IsolatedSettings settings;
+    QSettings user(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    user.setValue("qeynos/clipFar", 800);
+    user.sync();
+    QTemporaryDir assets;
+    ASSERT_TRUE(writeStripZone(assets.path(), "qeynos"));
+
+    LocalZoneHost host;
+    EXPECT_EQ(host.playerUpdates(), nullptr);
+    EXPECT_EQ(host.flags(), DefaultGameFlags);
+    Zone *zone = host.zone();
+    ASSERT_TRUE(zone->load(assets.path(), QString("qeynos")));
+    EXPECT_EQ(zone->host(), &host);
+    EXPECT_EQ(zone->terrain()->regionCount(), 3u);
+    EXPECT_EQ(zone->soundTriggers().size(), 2);
+    EXPECT_EQ(zone->info().clipFar, 1200.0f);
+}
