@@ -18,8 +18,8 @@ quint64 LoadBudget::expansion(Kind kind)
         // The largest fragment object for its 12-byte header.
         return 64;
     case Visibility:
-        // The most the coding can say: three bytes name 65,535 regions of two bytes each.
-        return 43690;
+        // Visibility is kept as runs, and no coded byte starts more than one run.
+        return 4;
     case ObjectColors:
         // One lighting definition of a few bytes may colour many objects of many vertices.
         return 1024;
