@@ -97,6 +97,7 @@ bool WLDReader::readEncodedData(unsigned int length, QByteArray *data)
         if (left() < length) {
             return false;
         }
+        bytes.reserve(int(length));
         bytes.resize(int(length));
         if (!readRaw(bytes.data(), length)) {
             return false;
@@ -106,6 +107,7 @@ bool WLDReader::readEncodedData(unsigned int length, QByteArray *data)
         if (available < 0 || quint64(available) < length) {
             return false;
         }
+        bytes.reserve(int(length));
         bytes.resize(int(length));
         if (!readRaw(bytes.data(), length)) {
             return false;

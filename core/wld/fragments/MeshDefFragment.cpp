@@ -80,6 +80,7 @@ bool MeshDefFragment::unpack(WLDReader *reader)
     if (!body.claimConverted(quint64(positions.size()), sizeof(Short3), sizeof(vec3))) {
         return true;
     }
+    vertices.reserve(positions.size());
     vertices.resize(positions.size());
     vec3 *vertex = vertices.data();
     for (int i = 0; i < positions.size(); ++i) {
@@ -101,6 +102,7 @@ bool MeshDefFragment::unpack(WLDReader *reader)
     if (!body.claimConverted(quint64(uvs.size()), sizeof(Short2), sizeof(vec2))) {
         return true;
     }
+    texCoords.reserve(uvs.size());
     texCoords.resize(uvs.size());
     vec2 *texCoord = texCoords.data();
     for (int i = 0; i < uvs.size(); ++i) {
@@ -115,6 +117,7 @@ bool MeshDefFragment::unpack(WLDReader *reader)
     if (!body.claimConverted(quint64(storedNormals.size()), sizeof(SignedByte3), sizeof(vec3))) {
         return true;
     }
+    normals.reserve(storedNormals.size());
     normals.resize(storedNormals.size());
     vec3 *normal = normals.data();
     for (int i = 0; i < storedNormals.size(); ++i) {
@@ -130,6 +133,7 @@ bool MeshDefFragment::unpack(WLDReader *reader)
     if (!body.claimConverted(quint64(storedColors.size()), sizeof(Byte4), sizeof(quint32))) {
         return true;
     }
+    colors.reserve(storedColors.size());
     colors.resize(storedColors.size());
     quint32 *color = colors.data();
     for (int i = 0; i < storedColors.size(); ++i) {
@@ -146,7 +150,9 @@ bool MeshDefFragment::unpack(WLDReader *reader)
     if (!body.claimConverted(quint64(polygons.size()), sizeof(Polygon), 4 * sizeof(quint16))) {
         return true;
     }
+    polygonFlags.reserve(polygons.size());
     polygonFlags.resize(polygons.size());
+    indices.reserve(polygons.size() * 3);
     indices.resize(polygons.size() * 3);
     quint16 *flag = polygonFlags.data();
     quint16 *index = indices.data();
