@@ -138,8 +138,8 @@ bool MeshDefFragment::unpack(WLDReader *reader)
     quint32 *color = colors.data();
     for (int i = 0; i < storedColors.size(); ++i) {
         const Byte4 &c = storedColors.at(i);
-        color[i] = quint32(c.b[3]) << 24 | quint32(c.b[0]) << 16 | quint32(c.b[1]) << 8 |
-                   quint32(c.b[2]);
+        color[i] =
+            quint32(c.b[3]) << 24 | quint32(c.b[0]) << 16 | quint32(c.b[1]) << 8 | quint32(c.b[2]);
     }
     if (!allColors) {
         return true;

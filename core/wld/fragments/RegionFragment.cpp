@@ -22,7 +22,8 @@ void RegionFragment::decodeVisibility(const QByteArray &coded, QVector<quint16> 
 unsigned int RegionFragment::visibleCount(const QByteArray &coded, unsigned int listed)
 {
     unsigned int total = 0;
-    RegionVisibility::walk(coded, listed, [&](unsigned int, unsigned int count) { total += count; });
+    RegionVisibility::walk(coded, listed,
+                           [&](unsigned int, unsigned int count) { total += count; });
     return total;
 }
 

@@ -49,7 +49,8 @@ void RegionVisibility::walk(const QByteArray &coded, unsigned int listed,
 
 void RegionVisibility::appendCoded(const QByteArray &coded)
 {
-    walk(coded, m_size, [this](unsigned int first, unsigned int count) { appendRun(first, count); });
+    walk(coded, m_size,
+         [this](unsigned int first, unsigned int count) { appendRun(first, count); });
 }
 
 void RegionVisibility::appendRun(unsigned int first, unsigned int count)

@@ -184,7 +184,8 @@ TEST(RegionFragments, TerrainDataIsSkippedBeforeTheLists)
         EXPECT_EQ(r->params[2], 1u);
         EXPECT_EQ(r->params[5], 4u);
         EXPECT_EQ(r->params[7], 1u);
-        EXPECT_EQ(r->visibleRegions.toList(), c.fits ? QVector<quint16>({1, 2}) : QVector<quint16>());
+        EXPECT_EQ(r->visibleRegions.toList(),
+                  c.fits ? QVector<quint16>({1, 2}) : QVector<quint16>());
     }
 }
 
