@@ -102,9 +102,15 @@ void LoadBudget::refuse(const QString &line)
 bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &file,
                        const QString &what)
 {
+    return claim(kind, bytes, stored, file, [&what] { return what; });
+}
+
+bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &file,
+                       const std::function<QString()> &what)
+{
     auto asked = [&] {
         return QStringLiteral("%1: %2 asks for %3 bytes of %4")
-            .arg(file.isEmpty() ? QStringLiteral("(data)") : file, what)
+            .arg(file.isEmpty() ? QStringLiteral("(data)") : file, what())
             .arg(bytes)
             .arg(QLatin1String(kindName(kind)));
     };

@@ -64,6 +64,5 @@ bool RegionFragment::unpack(WLDReader *reader)
             return true;
         }
     }
-    visibleRegions.squeeze();
     return true;
 }

@@ -1,54 +1,14 @@
 #include "core/wld/fragments/RegionVisibility.h"
 
-void RegionVisibility::walk(const QByteArray &coded, unsigned int listed,
-                            const std::function<void(unsigned int, unsigned int)> &add)
-{
-    const int size = coded.size();
-    const uchar *data = reinterpret_cast<const uchar *>(coded.constData());
-    // A list that runs past the last region names nothing more: without this stop three
-    // bytes could add 65535 regions again and again.
-    unsigned int region = 1;
-    auto visible = [&](unsigned int count) {
-        if (region > LAST_REGION) {
-            return;
-        }
-        const unsigned int room = MAX_REGIONS - qMin(listed, MAX_REGIONS);
-        count = qMin(qMin(count, LAST_REGION + 1 - region), room);
-        if (count > 0) {
-            add(region, count);
-        }
-        region += count;
-        listed += count;
-    };
-    for (int pos = 0; pos < size && region <= LAST_REGION;) {
-        const uchar code = data[pos++];
-        if (code == 0x3F || code == 0xFF) {
-            if (size - pos < 2) {
-                return;
-            }
-            const unsigned int count = data[pos] | data[pos + 1] << 8;
-            pos += 2;
-            if (code == 0x3F) {
-                region += count;
-            } else {
-                visible(count);
-            }
-        } else if (code < 0x40) {
-            region += code;
-        } else if (code < 0x80) {
-            region += (code >> 3) & 7;
-            visible(code & 7);
-        } else if (code < 0xC0) {
-            visible((code >> 3) & 7);
-            region += code & 7;
-        } else {
-            visible(code - 0xC0);
-        }
-    }
-}
-
 void RegionVisibility::appendCoded(const QByteArray &coded)
 {
+    // Counted first, so that the runs are allocated once at their size.
+    int runs = 0;
+    walk(coded, m_size, [&runs](unsigned int, unsigned int) { ++runs; });
+    if (runs == 0) {
+        return;
+    }
+    m_runs.reserve(m_runs.size() + runs);
     walk(coded, m_size,
          [this](unsigned int first, unsigned int count) { appendRun(first, count); });
 }

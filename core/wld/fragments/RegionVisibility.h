@@ -5,7 +5,6 @@
 #include <QVector>
 #include <QtGlobal>
 
-#include <functional>
 #include <iterator>
 
 // The regions visible from a region, as runs of consecutive region numbers: a zone's lists
@@ -58,8 +57,8 @@ public:
 
     // Walks one coded list, calling add(first, count) for every run of visible regions, as
     // far as its complete items reach; listed regions are already taken of MAX_REGIONS.
-    static void walk(const QByteArray &coded, unsigned int listed,
-                     const std::function<void(unsigned int, unsigned int)> &add);
+    template <typename Add>
+    static void walk(const QByteArray &coded, unsigned int listed, Add add);
     // How many runs appendCoded adds at most for the list: one per byte, as no byte or item
     // makes more.
     static unsigned int runBound(const QByteArray &coded) { return unsigned(coded.size()); }
@@ -68,8 +67,6 @@ public:
     void appendCoded(const QByteArray &coded);
     // The other's regions after these.
     RegionVisibility &operator+=(const RegionVisibility &other);
-    // Gives back the room the runs grew into.
-    void squeeze() { m_runs.squeeze(); }
 
     // The number of regions, counted once per time they are listed.
     int size() const { return int(m_size); }
@@ -90,5 +87,52 @@ private:
     QVector<Run> m_runs;
     quint32 m_size = 0;
 };
+
+template <typename Add>
+void RegionVisibility::walk(const QByteArray &coded, unsigned int listed, Add add)
+{
+    const int size = coded.size();
+    const uchar *data = reinterpret_cast<const uchar *>(coded.constData());
+    // A list that runs past the last region names nothing more: without this stop three
+    // bytes could add 65535 regions again and again.
+    unsigned int region = 1;
+    auto visible = [&](unsigned int count) {
+        if (region > LAST_REGION) {
+            return;
+        }
+        const unsigned int room = MAX_REGIONS - qMin(listed, MAX_REGIONS);
+        count = qMin(qMin(count, LAST_REGION + 1 - region), room);
+        if (count > 0) {
+            add(region, count);
+        }
+        region += count;
+        listed += count;
+    };
+    for (int pos = 0; pos < size && region <= LAST_REGION;) {
+        const uchar code = data[pos++];
+        if (code == 0x3F || code == 0xFF) {
+            if (size - pos < 2) {
+                return;
+            }
+            const unsigned int count = data[pos] | data[pos + 1] << 8;
+            pos += 2;
+            if (code == 0x3F) {
+                region += count;
+            } else {
+                visible(count);
+            }
+        } else if (code < 0x40) {
+            region += code;
+        } else if (code < 0x80) {
+            region += (code >> 3) & 7;
+            visible(code & 7);
+        } else if (code < 0xC0) {
+            visible((code >> 3) & 7);
+            region += code & 7;
+        } else {
+            visible(code - 0xC0);
+        }
+    }
+}
 
 #endif
