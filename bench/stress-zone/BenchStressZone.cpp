@@ -1,3 +1,4 @@
+#include "core/pfs/PFSArchive.h"
 #include "game/core/Game.h"
 #include "game/zone/Zone.h"
 #include "render/FrameStat.h"
@@ -11,6 +12,7 @@
 #include "ui/scene/SceneViewport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -407,6 +410,75 @@ BENCHMARK(BM_StressZoneMemory)
     ->ArgName("scale")
     ->Arg(1)
     ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Every file of the stress zone's archives inflated one after the other, each let go before
+// the next: the memory and time that reading the zone costs before anything is built of it.
+qint64 inflateStressZone(const QString &assets)
+{
+    qint64 bytes = 0;
+    for (const QString &suffix : {QString(), QStringLiteral("_obj"), QStringLiteral("_chr")}) {
+        PFSArchive archive(
+            QDir(assets).filePath(StressWorld::zoneName() + suffix + QLatin1String(".s3d")));
+        for (const QString &name : archive.files())
+            bytes += archive.unpackFile(name).size();
+    }
+    return bytes;
+}
+
+// The highest resident set while the zone is entered, from the choice to the first frame with
+// everything uploaded, above the resident set before it. The reference, measured in the same
+// run, is the same for inflating the zone's archives. Free memory is given back to the system
+// before each, so that neither reuses what the worlds written at the start left behind; run it
+// alone (--benchmark_filter), as a load before it leaves more than free memory.
+void BM_StressZonePeakMemory(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    StressSession session;
+    QString error;
+    if (!session.setUp(g_worlds.value(scale), error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    double enterMiB = 0.0, inflateMiB = 0.0, peakMiB = 0.0, inflateMs = 0.0, firstFrameMs = 0.0;
+    for (auto _ : state) {
+        Entry entry;
+        malloc_trim(0);
+        const long before = residentKiB();
+        if (!resetPeakResident()) {
+            state.SkipWithError("the peak of the resident set cannot be reset");
+            return;
+        }
+        if (!session.enterStress(entry, false, error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        const long peak = peakResidentKiB();
+        session.rig().clearZone();
+        malloc_trim(0);
+        const long inflateBefore = residentKiB();
+        resetPeakResident();
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(inflateStressZone(g_worlds.value(scale)));
+        inflateMs = timer.nsecsElapsed() * 1e-6;
+        const long inflatePeak = peakResidentKiB();
+        enterMiB = (peak - before) / 1024.0;
+        peakMiB = peak / 1024.0;
+        inflateMiB = (inflatePeak - inflateBefore) / 1024.0;
+        firstFrameMs = entry.firstFrameMs;
+    }
+    state.counters["peak RSS entering (MiB)"] = peakMiB;
+    state.counters["peak above the start (MiB)"] = enterMiB;
+    state.counters["inflate peak above its start (MiB)"] = inflateMiB;
+    state.counters["entering / inflate peak"] = inflateMiB > 0 ? enterMiB / inflateMiB : 0.0;
+    state.counters["first frame (ms)"] = firstFrameMs;
+    state.counters["inflate archives (ms)"] = inflateMs;
+}
+BENCHMARK(BM_StressZonePeakMemory)
+    ->ArgName("scale")
+    ->Arg(16)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

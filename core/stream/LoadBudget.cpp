@@ -18,8 +18,8 @@ quint64 LoadBudget::expansion(Kind kind)
         // The largest fragment object for its 12-byte header.
         return 64;
     case Visibility:
-        // The most the coding can say: three bytes name 65,535 regions of two bytes each.
-        return 43690;
+        // Visibility is kept as runs, and no coded byte starts more than one run.
+        return 4;
     case ObjectColors:
         // One lighting definition of a few bytes may colour many objects of many vertices.
         return 1024;
@@ -102,9 +102,15 @@ void LoadBudget::refuse(const QString &line)
 bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &file,
                        const QString &what)
 {
+    return claim(kind, bytes, stored, file, [&what] { return what; });
+}
+
+bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &file,
+                       const std::function<QString()> &what)
+{
     auto asked = [&] {
         return QStringLiteral("%1: %2 asks for %3 bytes of %4")
-            .arg(file.isEmpty() ? QStringLiteral("(data)") : file, what)
+            .arg(file.isEmpty() ? QStringLiteral("(data)") : file, what())
             .arg(bytes)
             .arg(QLatin1String(kindName(kind)));
     };

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 // What one load (a zone, a pack, an export) may allocate for data whose size a file states.
 // Every such allocation is claimed first: it must not be larger than the bytes of the file
@@ -71,6 +72,9 @@ public:
     // bytes of it; they then count against the limit. Otherwise one line on standard
     // error, and false.
     bool claim(Kind kind, quint64 bytes, quint64 stored, const QString &file, const QString &what);
+    // The same, for a description that is worth making only for the line of a refusal.
+    bool claim(Kind kind, quint64 bytes, quint64 stored, const QString &file,
+               const std::function<QString()> &what);
 
     // A size as "1073741824", "512M", "2G" (K, M, G: powers of 1024); false for anything
     // else or 0.

@@ -61,6 +61,14 @@ bool StreamReader::unpackFields(const char *format, ...)
 bool StreamReader::unpackStruct(const char *format, void *record)
 {
     char *place = static_cast<char *>(record);
+    if (!m_device && Q_BYTE_ORDER == Q_LITTLE_ENDIAN && isPlain(format)) {
+        const unsigned int size = structSize(format);
+        if (size > 0 && size <= m_memory.left()) {
+            std::memcpy(place, m_memory.current(), size);
+            m_memory.skip(size);
+            return true;
+        }
+    }
     for (const char *c = format; *c; ++c) {
         if (!unpackField(*c, place)) {
             return false;
@@ -74,12 +82,50 @@ bool StreamReader::unpackArray(const char *format, unsigned int count, void *fir
 {
     const size_t recordSize = structSize(format);
     char *record = static_cast<char *>(first);
-    for (unsigned int i = 0; i < count; ++i) {
+    unsigned int i = 0;
+    // Packed little-endian numbers in memory are already the records, byte for byte: the
+    // whole records there are are copied at once, and a record cut short is left to the
+    // field reads, which fail on it as they would have.
+    if (!m_device && Q_BYTE_ORDER == Q_LITTLE_ENDIAN && recordSize > 0 && isPlain(format)) {
+        const unsigned int whole = unsigned(qMin<quint64>(count, m_memory.left() / recordSize));
+        if (whole > 0) {
+            std::memcpy(record, m_memory.current(), whole * recordSize);
+            m_memory.skip(unsigned(whole * recordSize));
+        }
+        i = whole;
+    }
+    for (; i < count; ++i) {
         if (!unpackStruct(format, record + i * recordSize)) {
             return false;
         }
     }
     return true;
+}
+
+bool StreamReader::isPlain(const char *format) const
+{
+    for (const char *c = format; *c; ++c) {
+        if (!plainField(*c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StreamReader::plainField(char type) const
+{
+    switch (type) {
+    case 'B':
+    case 'b':
+    case 'H':
+    case 'h':
+    case 'I':
+    case 'i':
+    case 'f':
+        return true;
+    default:
+        return false;
+    }
 }
 
 unsigned int StreamReader::structSize(const char *format) const

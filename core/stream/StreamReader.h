@@ -61,6 +61,9 @@ public:
 
 protected:
     virtual unsigned int fieldSize(char type) const;
+    // True for a format character read by StreamReader itself as a little-endian number of
+    // fieldSize bytes; a subclass that reads one of them otherwise says false for it.
+    virtual bool plainField(char type) const;
 
 public:
     // Declared after the field operations so that they keep the first two
@@ -78,6 +81,8 @@ protected:
     bool readFloat32(float *value);
 
 private:
+    bool isPlain(const char *format) const;
+
     QIODevice *m_device;
     BufferStream m_memory;
 };

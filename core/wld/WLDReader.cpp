@@ -58,12 +58,14 @@ bool WLDReader::claim(LoadBudget::Kind kind, quint64 bytes, quint64 stored) cons
     if (!m_wld) {
         return true;
     }
-    const QString what =
-        m_fragment ? QStringLiteral("fragment %1 (%2)")
-                         .arg(m_fragment->ID())
-                         .arg(QLatin1String(WLDFragmentTable::className(m_fragment->kind())))
-                   : QStringLiteral("a fragment");
-    return LoadBudget::instance().claim(kind, bytes, stored, m_wld->source(), what);
+    // Every list of every fragment is claimed: its description is made only for a refusal.
+    const WLDFragment *fragment = m_fragment;
+    return LoadBudget::instance().claim(kind, bytes, stored, m_wld->source(), [fragment] {
+        return fragment ? QStringLiteral("fragment %1 (%2)")
+                              .arg(fragment->ID())
+                              .arg(QLatin1String(WLDFragmentTable::className(fragment->kind())))
+                        : QStringLiteral("a fragment");
+    });
 }
 
 bool WLDReader::readReference(WLDFragmentRef *reference)
@@ -97,6 +99,7 @@ bool WLDReader::readEncodedData(unsigned int length, QByteArray *data)
         if (left() < length) {
             return false;
         }
+        bytes.reserve(int(length));
         bytes.resize(int(length));
         if (!readRaw(bytes.data(), length)) {
             return false;
@@ -106,6 +109,7 @@ bool WLDReader::readEncodedData(unsigned int length, QByteArray *data)
         if (available < 0 || quint64(available) < length) {
             return false;
         }
+        bytes.reserve(int(length));
         bytes.resize(int(length));
         if (!readRaw(bytes.data(), length)) {
             return false;

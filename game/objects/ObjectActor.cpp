@@ -77,7 +77,8 @@ void ObjectActor::importColorData(MeshBuffer *buffer)
     const uint32_t start = uint32_t(buffer->colors.size());
     m_colorSegment.offset = start - firstVertex;
     m_colorSegment.count = vertexCount;
+    // Read through at(): operator[] would give every object its own copy of the shared colours.
     for (uint32_t i = 0; i < vertexCount; i++)
-        buffer->colors.append(i < uint32_t(m_colors.size()) ? m_colors[int(i)]
+        buffer->colors.append(i < uint32_t(m_colors.size()) ? m_colors.at(int(i))
                                                             : DEFAULT_VERTEX_COLOR);
 }

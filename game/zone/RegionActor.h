@@ -1,6 +1,7 @@
 #ifndef TARVANE_GAME_ZONE_REGIONACTOR_H
 #define TARVANE_GAME_ZONE_REGIONACTOR_H
 
+#include "core/wld/fragments/RegionVisibility.h"
 #include "game/world/Actor.h"
 #include "game/zone/ZoneRegionType.h"
 
@@ -26,8 +27,8 @@ public:
     void setRegionType(ZoneRegionType type) { m_regionType = type; }
     unsigned zonePointID() const { return m_zonePointID; }
     void setZonePointID(unsigned id) { m_zonePointID = id; }
-    QVector<quint16> &nearbyRegions() { return m_nearbyRegions; }
-    const QVector<quint16> &nearbyRegions() const { return m_nearbyRegions; }
+    RegionVisibility &nearbyRegions() { return m_nearbyRegions; }
+    const RegionVisibility &nearbyRegions() const { return m_nearbyRegions; }
     // Not owned.
     const QVector<CharacterActor *> &characters() const { return m_characters; }
 
@@ -45,7 +46,7 @@ private:
     WLDMesh *m_mesh;
     ZoneRegionType m_regionType = NormalRegion;
     unsigned m_zonePointID = 0;
-    QVector<quint16> m_nearbyRegions;
+    RegionVisibility m_nearbyRegions;
     QVector<CharacterActor *> m_characters;
 };
 

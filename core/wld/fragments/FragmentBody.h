@@ -54,6 +54,8 @@ public:
             return false;
         }
         const int start = list.size();
+        // Reserved first: resize alone rounds the room up to the next power of two.
+        list.reserve(start + int(n));
         list.resize(start + int(n));
         if (n > 0 && !m_reader->unpackArray(format, n, list.data() + start)) {
             list.resize(start);

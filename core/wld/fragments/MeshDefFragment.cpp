@@ -81,14 +81,17 @@ bool MeshDefFragment::unpack(WLDReader *reader)
         return true;
     }
     vertices.reserve(positions.size());
-    for (const Short3 &p : positions) {
+    vertices.resize(positions.size());
+    vec3 *vertex = vertices.data();
+    for (int i = 0; i < positions.size(); ++i) {
+        const Short3 &p = positions.at(i);
         const vec3 v(p.x * scale, p.y * scale, p.z * scale);
-        if (vertices.isEmpty()) {
+        if (i == 0) {
             boundingBox = AABox(v, v);
         } else {
             boundingBox.extendTo(v);
         }
-        vertices.append(v);
+        vertex[i] = v;
     }
     if (!allVertices) {
         return true;
@@ -100,8 +103,10 @@ bool MeshDefFragment::unpack(WLDReader *reader)
         return true;
     }
     texCoords.reserve(uvs.size());
-    for (const Short2 &t : uvs) {
-        texCoords.append(vec2(t.u / 256.0f, t.v / 256.0f));
+    texCoords.resize(uvs.size());
+    vec2 *texCoord = texCoords.data();
+    for (int i = 0; i < uvs.size(); ++i) {
+        texCoord[i] = vec2(uvs.at(i).u / 256.0f, uvs.at(i).v / 256.0f);
     }
     if (!allTexCoords) {
         return true;
@@ -113,8 +118,11 @@ bool MeshDefFragment::unpack(WLDReader *reader)
         return true;
     }
     normals.reserve(storedNormals.size());
-    for (const SignedByte3 &n : storedNormals) {
-        normals.append(vec3(n.x / 127.0f, n.y / 127.0f, n.z / 127.0f));
+    normals.resize(storedNormals.size());
+    vec3 *normal = normals.data();
+    for (int i = 0; i < storedNormals.size(); ++i) {
+        const SignedByte3 &n = storedNormals.at(i);
+        normal[i] = vec3(n.x / 127.0f, n.y / 127.0f, n.z / 127.0f);
     }
     if (!allNormals) {
         return true;
@@ -126,9 +134,12 @@ bool MeshDefFragment::unpack(WLDReader *reader)
         return true;
     }
     colors.reserve(storedColors.size());
-    for (const Byte4 &c : storedColors) {
-        colors.append(quint32(c.b[3]) << 24 | quint32(c.b[0]) << 16 | quint32(c.b[1]) << 8 |
-                      quint32(c.b[2]));
+    colors.resize(storedColors.size());
+    quint32 *color = colors.data();
+    for (int i = 0; i < storedColors.size(); ++i) {
+        const Byte4 &c = storedColors.at(i);
+        color[i] =
+            quint32(c.b[3]) << 24 | quint32(c.b[0]) << 16 | quint32(c.b[1]) << 8 | quint32(c.b[2]);
     }
     if (!allColors) {
         return true;
@@ -140,12 +151,17 @@ bool MeshDefFragment::unpack(WLDReader *reader)
         return true;
     }
     polygonFlags.reserve(polygons.size());
+    polygonFlags.resize(polygons.size());
     indices.reserve(polygons.size() * 3);
-    for (const Polygon &p : polygons) {
-        polygonFlags.append(p.flags);
-        indices.append(p.index[0]);
-        indices.append(p.index[1]);
-        indices.append(p.index[2]);
+    indices.resize(polygons.size() * 3);
+    quint16 *flag = polygonFlags.data();
+    quint16 *index = indices.data();
+    for (int i = 0; i < polygons.size(); ++i) {
+        const Polygon &p = polygons.at(i);
+        flag[i] = p.flags;
+        index[3 * i] = p.index[0];
+        index[3 * i + 1] = p.index[1];
+        index[3 * i + 2] = p.index[2];
     }
     if (!allPolygons) {
         return true;

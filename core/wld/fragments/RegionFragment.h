@@ -2,6 +2,7 @@
 #define TARVANE_CORE_WLD_FRAGMENTS_REGIONFRAGMENT_H
 
 #include "core/wld/WLDFragment.h"
+#include "core/wld/fragments/RegionVisibility.h"
 
 #include <QByteArray>
 #include <QVector>
@@ -15,8 +16,8 @@ public:
     static constexpr quint32 WORD_CODED_VISIBILITY = 0x10;
     // Region numbers are 16-bit; no list names one past LAST_REGION, and all
     // lists of a region together name at most MAX_VISIBLE_REGIONS.
-    static constexpr unsigned int LAST_REGION = 0xFFFF;
-    static constexpr unsigned int MAX_VISIBLE_REGIONS = 0x100000;
+    static constexpr unsigned int LAST_REGION = RegionVisibility::LAST_REGION;
+    static constexpr unsigned int MAX_VISIBLE_REGIONS = RegionVisibility::MAX_REGIONS;
 
     RegionFragment();
     ~RegionFragment() override;
@@ -31,7 +32,7 @@ public:
     quint32 flags = 0;
     WLDFragment *ref = nullptr;
     quint32 params[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    QVector<quint16> visibleRegions;
+    RegionVisibility visibleRegions;
 };
 
 #endif

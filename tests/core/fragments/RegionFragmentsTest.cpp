@@ -92,9 +92,10 @@ TEST(RegionFragments, CountedAddsCannotGrowTheListWithoutBound)
     RegionFragment *region = loaded.get<RegionFragment>(id);
     ASSERT_TRUE(region);
     ASSERT_EQ(unsigned(region->visibleRegions.size()), RegionFragment::MAX_VISIBLE_REGIONS);
-    EXPECT_EQ(region->visibleRegions[0], 1u);
-    EXPECT_EQ(region->visibleRegions[65534], 65535u);
-    EXPECT_EQ(region->visibleRegions[65535], 1u);
+    const QVector<quint16> visible = region->visibleRegions.toList();
+    EXPECT_EQ(visible[0], 1u);
+    EXPECT_EQ(visible[65534], 65535u);
+    EXPECT_EQ(visible[65535], 1u);
 }
 
 TEST(RegionFragments, KitEncodingDecodesToTheSameRegions)
@@ -137,7 +138,7 @@ TEST(RegionFragments, ListsAreDecodedFromRegionOneEachAndAppended)
         LoadedWld loaded(writer);
         RegionFragment *r = loaded.get<RegionFragment>(id);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->visibleRegions, c.visible);
+        EXPECT_EQ(r->visibleRegions.toList(), c.visible);
     }
 }
 
@@ -156,7 +157,7 @@ TEST(RegionFragments, ListCutByTheEndOfTheBody)
     LoadedWld loaded(writer);
     RegionFragment *r = loaded.get<RegionFragment>(id);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->visibleRegions, QVector<quint16>({1, 2}));
+    EXPECT_EQ(r->visibleRegions.toList(), QVector<quint16>({1, 2}));
 }
 
 TEST(RegionFragments, TerrainDataIsSkippedBeforeTheLists)
@@ -183,7 +184,8 @@ TEST(RegionFragments, TerrainDataIsSkippedBeforeTheLists)
         EXPECT_EQ(r->params[2], 1u);
         EXPECT_EQ(r->params[5], 4u);
         EXPECT_EQ(r->params[7], 1u);
-        EXPECT_EQ(r->visibleRegions, c.fits ? QVector<quint16>({1, 2}) : QVector<quint16>());
+        EXPECT_EQ(r->visibleRegions.toList(),
+                  c.fits ? QVector<quint16>({1, 2}) : QVector<quint16>());
     }
 }
 
@@ -293,7 +295,7 @@ TEST(RegionFragments, RoundTripThroughTheKit)
         EXPECT_EQ(r->params[i], params[i]);
     }
     EXPECT_EQ(r->params[7], 2u);
-    EXPECT_EQ(r->visibleRegions, QVector<quint16>({1, 2, 3, 50, 7}));
+    EXPECT_EQ(r->visibleRegions.toList(), QVector<quint16>({1, 2, 3, 50, 7}));
 
     LightDefFragment *ld = loaded.get<LightDefFragment>(lightDefId);
     ASSERT_TRUE(ld);

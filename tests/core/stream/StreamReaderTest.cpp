@@ -277,4 +277,55 @@ TEST(StreamReaderTest, ReaderOverMemoryReadsAsOneOverABuffer)
     }
 }
 
+// Records read from memory in one copy must come out as field-by-field reads over a device
+// give them: the same values, the same result, and, for a cut record, the same bytes
+// consumed and written.
+TEST(StreamReaderTest, BulkRecordsFromMemoryMatchFieldReadsOverABuffer)
+{
+    QByteArray data;
+    for (int i = 0; i < 64; ++i) {
+        data.append(char(i * 37 + 11));
+    }
+    const struct
+    {
+        const char *format;
+        unsigned int count;
+        unsigned int size;
+    } cases[] = {
+        {"hhh", 10, 64},        {"hhh", 10, 60},    {"hhh", 11, 64}, {"HHHH", 3, 20},
+        {"BBBB", 100, 64},      {"If", 8, 64},      {"If", 9, 64},   {"bbb", 21, 64},
+        {"I", 0xFFFFFFFFu, 64}, {"IIIIIII", 1, 27}, {"H", 0, 0},     {"B", 3, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " x" + std::to_string(c.count) + " of " +
+                     std::to_string(c.size));
+        QByteArray bytes = data.left(int(c.size));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        StreamReader overBuffer(&buffer);
+        StreamReader overMemory(bytes.constData(), unsigned(bytes.size()));
+        // Room for what could be there, not for the count.
+        std::vector<char> expected(128, 'x'), got(128, 'x');
+        const unsigned int record = overMemory.structSize(c.format);
+        const unsigned int count = qMin(c.count, unsigned(got.size()) / record);
+        const bool fits = count == c.count;
+        const bool expectedOk = overBuffer.unpackArray(c.format, count, expected.data());
+        EXPECT_EQ(overMemory.unpackArray(c.format, count, got.data()), expectedOk);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(overMemory.left(), overBuffer.left());
+        if (fits) {
+            EXPECT_EQ(expectedOk, quint64(count) * record <= c.size);
+        }
+        std::vector<char> oneExpected(64, 'y'), oneGot(64, 'y');
+        QBuffer again(&bytes);
+        again.open(QIODevice::ReadOnly);
+        StreamReader structOverBuffer(&again);
+        StreamReader structOverMemory(bytes.constData(), unsigned(bytes.size()));
+        EXPECT_EQ(structOverMemory.unpackStruct(c.format, oneGot.data()),
+                  structOverBuffer.unpackStruct(c.format, oneExpected.data()));
+        EXPECT_EQ(oneGot, oneExpected);
+        EXPECT_EQ(structOverMemory.left(), structOverBuffer.left());
+    }
+}
+
 } // namespace

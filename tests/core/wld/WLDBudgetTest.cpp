@@ -11,8 +11,9 @@
 
 namespace {
 
-// Regions that each see every region there can be: three coded bytes for 131,070 bytes.
-QByteArray allSeeing(int regions)
+// Regions that each see every other region of the first 60,000: 30,000 coded bytes, each
+// starting a run of its own, kept in 120,000 bytes.
+QByteArray everyOther(int regions)
 {
     WldWriter writer;
     for (int i = 0; i < regions; ++i) {
@@ -20,7 +21,9 @@ QByteArray allSeeing(int regions)
         body.u32(RegionFragment::BYTE_CODED_VISIBILITY).noRef();
         for (int param = 0; param < 7; ++param)
             body.u32(0);
-        body.u32(1).u16(3).u8(0xFF).u8(0xFF).u8(0xFF);
+        body.u32(1).u16(30000);
+        for (int b = 0; b < 30000; ++b)
+            body.u8(0x89);
         writer.addFragment(RegionFragment::KIND, QString(), body);
     }
     return writer.toByteArray();
@@ -80,8 +83,8 @@ TEST_F(WLDBudgetTest, AFileAskingForMoreThanIsLeftFailsWithOneLine)
     } cases[] = {
         {"the fragment objects", plainFragments(1000), 20000, "1000 fragments asks for"},
         {"the string table", namedFragment(5000), 4000, "the string table asks for 5002 bytes"},
-        {"the visibility of the second region", allSeeing(4), 200000,
-         "fragment 1 (RegionFragment) asks for 131070 bytes of region visibility"},
+        {"the visibility of the second region", everyOther(4), 200000,
+         "fragment 1 (RegionFragment) asks for 120000 bytes of region visibility"},
         {"a mesh's vertices", mesh(), 10000,
          "fragment 0 (MeshDefFragment) asks for 12000 bytes of fragment lists"},
     };

@@ -204,7 +204,7 @@ TEST_F(ZoneTerrainTest, VisibleRegionsComeFromTheNearbyListAndTheFrustum)
 {
     ZoneTerrain *terrain = load(stripZone("kitzone"));
     ASSERT_NE(terrain, nullptr);
-    EXPECT_EQ(terrain->regionActor(2)->nearbyRegions(), QVector<quint16>({1, 2, 3}));
+    EXPECT_EQ(terrain->regionActor(2)->nearbyRegions().toList(), QVector<quint16>({1, 2, 3}));
     const struct
     {
         const char *name;

@@ -241,11 +241,13 @@ const Bomb BOMBS[] = {
      {CAVE + ".wld"},
      false,
      {CAVE + ".wld", "16777216 fragments asks for"}},
+    // Kept as runs, every region's list takes a few bytes: all of them load, and the zone
+    // fails only for want of a region tree.
     {"65,535 regions that see every region",
      [](PfsWriter &writer, const QString &) { writer.addFile(CAVE + ".wld", allSeeingRegions()); },
      {CAVE + ".wld"},
      false,
-     {CAVE + ".wld", "(RegionFragment) asks for 131070 bytes"}},
+     {CAVE, "0 region trees and 65535 regions"}},
     {"65,535 objects sharing one lighting definition of 65,535 colours",
      [](PfsWriter &writer, const QString &model) {
          writer.addFile("objects.wld", sharedLighting(model));
