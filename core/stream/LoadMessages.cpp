@@ -36,6 +36,8 @@ LoadMessages::~LoadMessages()
 void LoadMessages::write(const QString &line)
 {
     const QString text = line.trimmed();
+    if (text.isEmpty())
+        return;
     bool held = false;
     {
         QMutexLocker lock(&openMutex());
@@ -44,8 +46,6 @@ void LoadMessages::write(const QString &line)
             held = held || messages->m_mode == Hold;
         }
     }
-    if (text.isEmpty())
-        return;
     if (!held)
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
