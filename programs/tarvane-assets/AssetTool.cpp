@@ -83,11 +83,6 @@ const char HELP_END[] =
 
 const char MEMORY_LIMIT[] = "memory-limit";
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
 // Names come from the files: keep each on one line and its tabs out of the
 // columns.
 QString printable(const QString &name)
@@ -111,17 +106,12 @@ QString kindText(unsigned int kind)
     return QStringLiteral("0x%1").arg(kind, 2, 16, QLatin1Char('0'));
 }
 
-QString withDetail(const QString &problem, const QString &detail)
-{
-    return detail.isEmpty() ? problem : problem + QLatin1String(": ") + detail;
-}
-
 // What stands at a path where a file of this kind was expected.
 QString missingFile(const QString &path, const QString &kind)
 {
     if (QFileInfo(path).isDir())
-        return quoted(path) + QLatin1String(" is a directory, not ") + kind;
-    return QStringLiteral("no such file ") + quoted(path);
+        return CommandOutput::quoted(path) + QLatin1String(" is a directory, not ") + kind;
+    return QStringLiteral("no such file ") + CommandOutput::quoted(path);
 }
 
 // By its magic, whatever its name.
@@ -255,13 +245,14 @@ int AssetTool::extract(const QStringList &operands)
         return RESULT_FAILURE;
     }
     if (!archive->files().contains(name)) {
-        return m_output.fail(quoted(name) + QLatin1String(" is not in the archive ") +
-                             quoted(archivePath));
+        return m_output.fail(CommandOutput::quoted(name) +
+                             QLatin1String(" is not in the archive ") +
+                             CommandOutput::quoted(archivePath));
     }
     if (!archive->findEntry(name, nullptr)) {
-        return m_output.fail(quoted(name) +
+        return m_output.fail(CommandOutput::quoted(name) +
                              QLatin1String(" is listed but has no contents in the archive ") +
-                             quoted(archivePath));
+                             CommandOutput::quoted(archivePath));
     }
     const QByteArray data = archive->unpackFile(name);
     if (!m_line.isSet(QStringLiteral("o"))) {
@@ -355,8 +346,8 @@ PFSArchive *AssetTool::openArchive(const QString &path)
     QString detail;
     std::unique_ptr<PFSArchive> archive(new PFSArchive(path, &detail));
     if (!archive->isOpen()) {
-        m_output.fail(
-            withDetail(QStringLiteral("cannot open the archive ") + quoted(path), detail));
+        m_output.fail(CommandOutput::withDetail(
+            QStringLiteral("cannot open the archive ") + CommandOutput::quoted(path), detail));
         return nullptr;
     }
     return archive.release();
@@ -365,7 +356,7 @@ PFSArchive *AssetTool::openArchive(const QString &path)
 WLDData *AssetTool::loadWld(const QString &source)
 {
     if (QFileInfo(source).isFile() && isArchive(source)) {
-        m_output.fail(quoted(source) +
+        m_output.fail(CommandOutput::quoted(source) +
                       QLatin1String(" is an archive: wld needs ARCHIVE:NAME, with a name "
                                     "that 'tarvane-assets list ") +
                       source + QLatin1String("' shows"));
@@ -375,8 +366,9 @@ WLDData *AssetTool::loadWld(const QString &source)
     if (QFileInfo(source).isFile()) {
         WLDData *data = WLDData::fromFile(source, &detail);
         if (!data) {
-            m_output.fail(
-                withDetail(QStringLiteral("cannot load the world file ") + quoted(source), detail));
+            m_output.fail(CommandOutput::withDetail(QStringLiteral("cannot load the world file ") +
+                                                        CommandOutput::quoted(source),
+                                                    detail));
         }
         return data;
     }
@@ -392,14 +384,14 @@ WLDData *AssetTool::loadWld(const QString &source)
         return nullptr;
     }
     if (!archive->files().contains(name)) {
-        m_output.fail(quoted(name) + QLatin1String(" is not in the archive ") +
-                      quoted(archivePath));
+        m_output.fail(CommandOutput::quoted(name) + QLatin1String(" is not in the archive ") +
+                      CommandOutput::quoted(archivePath));
         return nullptr;
     }
     WLDData *data = WLDData::fromArchive(archive.get(), name, &detail);
     if (!data) {
-        m_output.fail(
-            withDetail(QStringLiteral("cannot load the world file ") + quoted(source), detail));
+        m_output.fail(CommandOutput::withDetail(
+            QStringLiteral("cannot load the world file ") + CommandOutput::quoted(source), detail));
     }
     return data;
 }

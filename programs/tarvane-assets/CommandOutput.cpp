@@ -12,6 +12,16 @@ CommandOutput::CommandOutput(QIODevice *out, QIODevice *err)
     : m_out(out), m_err(err), m_progress(isatty(STDERR_FILENO) == 1)
 {}
 
+QString CommandOutput::quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString CommandOutput::withDetail(const QString &problem, const QString &detail)
+{
+    return detail.isEmpty() ? problem : problem + QLatin1String(": ") + detail;
+}
+
 void CommandOutput::write(const QString &text)
 {
     m_out->write(text.toUtf8());

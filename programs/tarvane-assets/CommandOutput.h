@@ -19,6 +19,11 @@ public:
 
     CommandOutput(QIODevice *out, QIODevice *err);
 
+    // A name as the lines show it: 'name'.
+    static QString quoted(const QString &text);
+    // "problem: detail", or the problem alone without a detail.
+    static QString withDetail(const QString &problem, const QString &detail);
+
     void write(const QString &text);
     // The bytes as they are; false when they do not all go out.
     bool writeData(const QByteArray &data);

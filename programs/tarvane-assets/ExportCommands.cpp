@@ -53,11 +53,6 @@ const char ZONE[] = "export-zone";
 const char CHARACTER[] = "export-character";
 const char TEXTURES[] = "export-textures";
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
 } // namespace
 
 ExportCommands::ExportCommands(CommandOutput &output, CommandLine &line)
@@ -124,10 +119,10 @@ int ExportCommands::run()
         return exportTextures(operands);
     }
     if (!hasOutput)
-        return usage(quoted(command) + QLatin1String(" needs '-o FILE.glb'"));
+        return usage(CommandOutput::quoted(command) + QLatin1String(" needs '-o FILE.glb'"));
     const QString outputPath = m_line.value(QStringLiteral("o"));
     if (outputPath.endsWith(QLatin1String(".gltf"), Qt::CaseInsensitive))
-        return usage(quoted(outputPath) +
+        return usage(CommandOutput::quoted(outputPath) +
                      QLatin1String(": the export writes binary glTF; name the file .glb"));
     if (command == QLatin1String(ZONE))
         return exportZone(operands, outputPath);

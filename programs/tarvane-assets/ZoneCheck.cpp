@@ -40,16 +40,6 @@
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-QString withDetail(const QString &problem, const QString &detail)
-{
-    return detail.isEmpty() ? problem : problem + QLatin1String(": ") + detail;
-}
-
 // The materials of an array that exist, and the images they decoded to.
 struct MaterialCount
 {
@@ -127,7 +117,7 @@ int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
     }
     m_dir = operands.at(0);
     if (!QFileInfo(m_dir).isDir()) {
-        *usageProblem = QStringLiteral("no such directory ") + quoted(m_dir);
+        *usageProblem = QStringLiteral("no such directory ") + CommandOutput::quoted(m_dir);
         return AssetTool::RESULT_USAGE;
     }
     const QStringList zones = zonesToCheck(operands.mid(1));
@@ -136,9 +126,9 @@ int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
         return m_output.fail(QStringLiteral("'check' needs OpenGL: ") + error);
     m_game = std::make_unique<Game>(nullptr, nullptr, new MemoryCredentialStore());
     if (!m_game->renderContext()->init())
-        return m_output.fail(
-            withDetail(QStringLiteral("'check' needs OpenGL: the renderer does not start"),
-                       m_game->renderContext()->errorMessage()));
+        return m_output.fail(CommandOutput::withDetail(
+            QStringLiteral("'check' needs OpenGL: the renderer does not start"),
+            m_game->renderContext()->errorMessage()));
 
     // Loaded first, as the viewer does, so that zones find the shared models.
     QVector<QPair<QString, Outcome>> shared;
@@ -160,7 +150,7 @@ int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
     }
     if (zones.isEmpty())
         return m_output.fail(QStringLiteral("no zone of the catalogue has its archive in ") +
-                             quoted(m_dir));
+                             CommandOutput::quoted(m_dir));
     return allOk ? AssetTool::RESULT_OK : AssetTool::RESULT_FAILURE;
 }
 
@@ -303,9 +293,10 @@ ZoneCheck::Outcome ZoneCheck::checkShared(const QString &name)
     if (columns.isEmpty()) {
         const QString wldName = QFileInfo(name).completeBaseName() + QLatin1String(".wld");
         const QString problem = probeArchive(name, wldName);
-        outcome.text = problem.isEmpty()
-                           ? withDetail(name + QLatin1String(": does not load"), detail)
-                           : problem;
+        outcome.text =
+            problem.isEmpty()
+                ? CommandOutput::withDetail(name + QLatin1String(": does not load"), detail)
+                : problem;
         return outcome;
     }
     outcome.ok = true;
@@ -372,12 +363,13 @@ QString ZoneCheck::probeArchive(const QString &fileName, const QString &wldName)
     QString detail;
     PFSArchive archive(path, &detail);
     if (!archive.isOpen())
-        return withDetail(fileName + QLatin1String(": cannot open the archive"), detail);
+        return CommandOutput::withDetail(fileName + QLatin1String(": cannot open the archive"),
+                                         detail);
     if (!archive.files().contains(wldName))
         return fileName + QLatin1String(": holds no ") + wldName;
     std::unique_ptr<WLDData> wld(WLDData::fromArchive(&archive, wldName, &detail));
     if (!wld)
-        return withDetail(
+        return CommandOutput::withDetail(
             fileName + QLatin1String(": ") + wldName + QLatin1String(" cannot be read"), detail);
     return QString();
 }
