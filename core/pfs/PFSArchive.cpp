@@ -1,6 +1,7 @@
 #include "core/pfs/PFSArchive.h"
 
 #include "core/stream/LoadBudget.h"
+#include "core/stream/LoadMessages.h"
 #include "core/stream/StreamReader.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -61,10 +61,16 @@ unsigned char *inflateWithZlib(const char *packed, quint32 packedLength, unsigne
 
 } // namespace
 
-PFSArchive::PFSArchive(QString path)
+PFSArchive::PFSArchive(QString path, QString *error)
     : m_file(nullptr), m_fileSize(0), m_decompressor(nullptr), m_windowBegin(0), m_windowEnd(0)
 {
+    if (!error) {
+        openArchive(path);
+        return;
+    }
+    LoadMessages messages(LoadMessages::Hold);
     openArchive(path);
+    *error = messages.text();
 }
 
 PFSArchive::~PFSArchive()
@@ -102,11 +108,11 @@ QByteArray PFSArchive::unpackFile(QString name)
         return QByteArray();
     }
     if (m_unbacked.contains(name) || !withinOwnBound(it.value())) {
-        std::fprintf(stderr,
-                     "%s: entry '%s' asks for %u bytes, more than what is left of the archive's "
-                     "%llu stored bytes can hold\n",
-                     m_path.toLocal8Bit().constData(), name.toLocal8Bit().constData(),
-                     unsigned(it.value().size), static_cast<unsigned long long>(m_fileSize));
+        LoadMessages::write(QStringLiteral("%1: entry '%2' asks for %3 bytes, more than what is "
+                                           "left of the archive's %4 stored bytes can hold")
+                                .arg(m_path, name)
+                                .arg(it.value().size)
+                                .arg(m_fileSize));
         return QByteArray();
     }
     if (!LoadBudget::instance().claim(LoadBudget::ArchiveEntries, it.value().size, m_fileSize,
@@ -151,7 +157,7 @@ void PFSArchive::openArchive(QString path)
         magic[0] = 0;
     }
     if (magic[0] != 'P' || magic[1] != 'F' || magic[2] != 'S' || magic[3] != ' ') {
-        std::fprintf(stderr, "The file '%s' is not a PFS archive\n", path.toLatin1().constData());
+        LoadMessages::write(QStringLiteral("The file '%1' is not a PFS archive").arg(path));
         close();
         return;
     }
@@ -159,8 +165,7 @@ void PFSArchive::openArchive(QString path)
     PFSEntry nameListEntry = {0, 0, 0};
     QList<PFSEntry> fileEntries;
     if (!m_file->seek(directoryOffset) || !readEntries(&nameListEntry, &fileEntries)) {
-        std::fprintf(stderr, "The archive '%s': could not read entries\n",
-                     path.toLatin1().constData());
+        LoadMessages::write(QStringLiteral("The archive '%1': could not read entries").arg(path));
         close();
         return;
     }
@@ -173,8 +178,8 @@ void PFSArchive::openArchive(QString path)
     const QByteArray nameList = claimed ? unpackFileEntry(nameListEntry) : QByteArray();
     StreamReader nameReader(nameList.constData(), unsigned(nameList.size()));
     if (!unpackFileList(nameReader, &m_files)) {
-        std::fprintf(stderr, "The archive '%s': could not read the file name list\n",
-                     path.toLatin1().constData());
+        LoadMessages::write(
+            QStringLiteral("The archive '%1': could not read the file name list").arg(path));
         close();
         return;
     }
@@ -187,10 +192,10 @@ void PFSArchive::openArchive(QString path)
     }
     boundIndex(nameListEntry.size);
     if (!m_unbacked.isEmpty()) {
-        std::fprintf(stderr,
-                     "The archive '%s' claims more than its size can hold; %d of its files are "
-                     "not unpacked\n",
-                     path.toLatin1().constData(), int(m_unbacked.size()));
+        LoadMessages::write(QStringLiteral("The archive '%1' claims more than its size can hold; "
+                                           "%2 of its files are not unpacked")
+                                .arg(path)
+                                .arg(m_unbacked.size()));
     }
 }
 

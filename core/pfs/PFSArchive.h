@@ -36,7 +36,9 @@ class PFSArchive
 public:
     static constexpr quint32 DIRECTORY_CRC = 0x61580AC9;
 
-    explicit PFSArchive(QString path);
+    // With error given, the lines of what could not be read go there instead of standard
+    // error: why the archive did not open, or which files it will not unpack.
+    explicit PFSArchive(QString path, QString *error = nullptr);
     virtual ~PFSArchive();
 
     bool isOpen() const;

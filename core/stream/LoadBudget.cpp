@@ -1,8 +1,8 @@
 #include "core/stream/LoadBudget.h"
 
-#include <QMutexLocker>
+#include "core/stream/LoadMessages.h"
 
-#include <cstdio>
+#include <QMutexLocker>
 
 quint64 LoadBudget::expansion(Kind kind)
 {
@@ -96,7 +96,7 @@ void LoadBudget::refuse(const QString &line)
         if (m_refusals.fetch_add(1) == 0)
             m_firstRefusal = line;
     }
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    LoadMessages::write(line);
 }
 
 bool LoadBudget::claim(Kind kind, quint64 bytes, quint64 stored, const QString &file,

@@ -2,6 +2,7 @@
 
 #include "core/pfs/PFSArchive.h"
 #include "core/stream/LoadBudget.h"
+#include "core/stream/LoadMessages.h"
 #include "core/wld/WLDFragment.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/WLDReader.h"
@@ -9,9 +10,9 @@
 #include <QBuffer>
 #include <QFile>
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -70,21 +71,26 @@ WLDData *WLDData::fromData(const QByteArray &data, const QString &source)
     return fromMemory(data.constData(), quint32(data.size()), source);
 }
 
-WLDData *WLDData::fromFile(QString path)
+WLDData *WLDData::fromFile(QString path, QString *error)
 {
+    std::unique_ptr<LoadMessages> messages(error ? new LoadMessages(LoadMessages::Hold) : nullptr);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return nullptr;
-    }
-    return fromStream(&file);
+    WLDData *wld = file.open(QIODevice::ReadOnly) ? fromStream(&file) : nullptr;
+    if (error)
+        *error = wld ? QString() : messages->text();
+    return wld;
 }
 
-WLDData *WLDData::fromArchive(PFSArchive *archive, QString name)
+WLDData *WLDData::fromArchive(PFSArchive *archive, QString name, QString *error)
 {
     if (!archive || !archive->isOpen()) {
         return nullptr;
     }
-    return fromData(archive->unpackFile(name), name);
+    std::unique_ptr<LoadMessages> messages(error ? new LoadMessages(LoadMessages::Hold) : nullptr);
+    WLDData *wld = fromData(archive->unpackFile(name), name);
+    if (error)
+        *error = wld ? QString() : messages->text();
+    return wld;
 }
 
 WLDData *WLDData::fromMemory(const char *data, quint32 size, const QString &source)
@@ -97,7 +103,7 @@ WLDData *WLDData::fromMemory(const char *data, quint32 size, const QString &sour
     WLDReader reader(data, size, wld);
     quint32 header[7];
     if (!reader.unpackStruct("IIIIIII", header)) {
-        std::fputs("Incomplete header\n", stderr);
+        LoadMessages::write(QStringLiteral("Incomplete header"));
         delete wld;
         return nullptr;
     }
@@ -108,7 +114,7 @@ WLDData *WLDData::fromMemory(const char *data, quint32 size, const QString &sour
         return nullptr;
     }
     if (!reader.readEncodedData(header[5], &wld->m_strings)) {
-        std::fputs("Incomplete string table\n", stderr);
+        LoadMessages::write(QStringLiteral("Incomplete string table"));
         delete wld;
         return nullptr;
     }

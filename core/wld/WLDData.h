@@ -36,8 +36,9 @@ public:
     // source names the file in the lines of the load budget.
     static WLDData *fromData(const QByteArray &data, const QString &source = QString());
     static WLDData *fromMemory(const char *data, quint32 size, const QString &source = QString());
-    static WLDData *fromFile(QString path);
-    static WLDData *fromArchive(PFSArchive *archive, QString name);
+    // With error given, why the file did not load goes there instead of standard error.
+    static WLDData *fromFile(QString path, QString *error = nullptr);
+    static WLDData *fromArchive(PFSArchive *archive, QString name, QString *error = nullptr);
 
     // XOR with the 8-byte key, starting at key position 0.
     static QByteArray decodeString(QByteArray data);

@@ -1,6 +1,7 @@
 #include "game/material/WLDMaterialPalette.h"
 
 #include "core/pfs/PFSArchive.h"
+#include "core/stream/LoadMessages.h"
 #include "core/wld/fragments/BitmapNameFragment.h"
 #include "core/wld/fragments/MaterialDefFragment.h"
 #include "core/wld/fragments/MaterialPaletteFragment.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -71,11 +71,11 @@ bool applyRenderMode(quint32 mode, QVector<QImage> &images, const QString &sprit
         unsupported = "USERDEFINED 19";
         break;
     default:
-        std::fprintf(stderr, "Unknown render mode %x\n", value);
+        LoadMessages::write(QStringLiteral("Unknown render mode %1").arg(value, 0, 16));
         return true;
     }
-    std::fprintf(stderr, "Unsupported render mode %s (%s)\n", unsupported,
-                 spriteName.toLatin1().constData());
+    LoadMessages::write(QStringLiteral("Unsupported render mode %1 (%2)")
+                            .arg(QLatin1String(unsupported), spriteName));
     return true;
 }
 
@@ -261,15 +261,13 @@ Material *WLDMaterialPalette::loadMaterial(MaterialDefFragment *def) const
             bool fromDDS = false;
             QString problem;
             if (data.isEmpty() && !m_archive->findEntry(name, nullptr)) {
-                std::fprintf(stderr, "%s: texture '%s' is not in the archive\n",
-                             m_archive->path().toLocal8Bit().constData(),
-                             name.toLocal8Bit().constData());
+                LoadMessages::write(QStringLiteral("%1: texture '%2' is not in the archive")
+                                        .arg(m_archive->path(), name));
                 continue;
             }
             if (!TextureFile::decode(data, m_archive->path(), name, &image, &fromDDS, &problem)) {
-                std::fprintf(stderr, "%s: cannot decode '%s': %s\n",
-                             m_archive->path().toLocal8Bit().constData(),
-                             name.toLocal8Bit().constData(), problem.toLocal8Bit().constData());
+                LoadMessages::write(QStringLiteral("%1: cannot decode '%2': %3")
+                                        .arg(m_archive->path(), name, problem));
                 continue;
             }
             usedDDS = usedDDS || fromDDS;

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/ObjectInfo.h"
 #include "core/stream/LoadBudget.h"
+#include "core/stream/LoadMessages.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/ActorFragment.h"
@@ -27,7 +28,6 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -73,7 +73,7 @@ void ZoneObjects::importActors()
         const QString name = modelName(def ? def->name() : fragment.def.name());
         WLDMesh *mesh = m_pack->models().value(name, nullptr);
         if (!mesh) {
-            std::fprintf(stderr, "Actor '%s' not found\n", name.toLatin1().constData());
+            LoadMessages::write(QStringLiteral("Actor '%1' not found").arg(name));
             continue;
         }
         ObjectActor *object = new ObjectActor(&fragment, mesh, m_zone);

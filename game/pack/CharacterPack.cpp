@@ -4,6 +4,7 @@
 #include "core/animation/Skeleton.h"
 #include "core/catalogue/RaceInfo.h"
 #include "core/pfs/PFSArchive.h"
+#include "core/stream/LoadMessages.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/ActorDefFragment.h"
@@ -26,8 +27,6 @@
 #include "render/RenderContext.h"
 
 #include <QHash>
-
-#include <cstdio>
 
 namespace {
 
@@ -79,8 +78,8 @@ void CharacterPack::importCharacters(PFSArchive *archive, WLDData *wld)
             }
         }
         if (actor.models.isEmpty() || !mainDef) {
-            std::fprintf(stderr, "Warning: could not find main mesh for actor '%s'.\n",
-                         name.toLatin1().constData());
+            LoadMessages::write(
+                QStringLiteral("Warning: could not find main mesh for actor '%1'.").arg(name));
             continue;
         }
         WLDMesh *mainMesh = new WLDMesh(mainDef, 0);
@@ -96,8 +95,9 @@ void CharacterPack::importCharacters(PFSArchive *archive, WLDData *wld)
         for (WLDFragment *fragment : actor.models) {
             if (fragment && fragment->kind() != HierSpriteFragment::KIND &&
                 fragment->kind() != MeshFragment::KIND) {
-                std::fprintf(stderr, "Unknown model fragment kind (0x%02x) %s\n",
-                             unsigned(fragment->kind()), fragment->name().toLatin1().constData());
+                LoadMessages::write(QStringLiteral("Unknown model fragment kind (0x%1) %2")
+                                        .arg(fragment->kind(), 2, 16, QLatin1Char('0'))
+                                        .arg(fragment->name()));
             }
         }
         findModelRaceGender(model, name);

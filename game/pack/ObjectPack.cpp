@@ -1,6 +1,7 @@
 #include "game/pack/ObjectPack.h"
 
 #include "core/pfs/PFSArchive.h"
+#include "core/stream/LoadMessages.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/ActorDefFragment.h"
@@ -16,8 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QtDebug>
-
-#include <cstdio>
 
 namespace {
 
@@ -54,8 +53,8 @@ bool ObjectPack::load(const QString &archivePath, const QString &wldName)
             delete m_models.value(name, nullptr);
             m_models.insert(name, mesh);
         } else if (dynamic_cast<HierSpriteFragment *>(first)) {
-            std::fprintf(stderr, "Hierarchical model in zone objects (%s)\n",
-                         actor.name().toLatin1().constData());
+            LoadMessages::write(
+                QStringLiteral("Hierarchical model in zone objects (%1)").arg(actor.name()));
         }
     }
     // Only the transfer to the GPU is left for the frames.

@@ -1,6 +1,5 @@
 #include "programs/tarvane-assets/AssetTool.h"
 
-#include "core/cli/CommandLine.h"
 #include "core/pfs/PFSArchive.h"
 #include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
@@ -10,7 +9,6 @@
 #include "programs/tarvane-assets/ArchiveExtractor.h"
 #include "programs/tarvane-assets/ExportCommands.h"
 #include "programs/tarvane-assets/FragmentSummary.h"
-#include "programs/tarvane-assets/StderrCapture.h"
 #include "programs/tarvane-assets/ZoneCheck.h"
 
 #include <QFile>
@@ -21,67 +19,69 @@
 
 namespace {
 
-const char PROGRAM[] = "tarvane-assets";
+const char HELP_START[] = "Usage: tarvane-assets COMMAND ARGUMENTS\n"
+                          "Inspects asset archives (.s3d) and world files (.wld).\n"
+                          "\n"
+                          "Commands:\n";
 
-const char HELP[] = "Usage: tarvane-assets COMMAND ARGUMENTS\n"
-                    "Inspects asset archives (.s3d) and world files (.wld).\n"
-                    "\n"
-                    "Commands:\n"
-                    "  list ARCHIVE\n"
-                    "      One line per name of the archive's name list, in stored order: the\n"
-                    "      uncompressed size, a tab, the name. A name without data shows \"-\".\n"
-                    "  extract ARCHIVE NAME [-o FILE]\n"
-                    "      Writes the exact uncompressed bytes of the named file to FILE, or to\n"
-                    "      standard output.\n"
-                    "  wld SOURCE [--fragments]\n"
-                    "      SOURCE is a .wld file or ARCHIVE:NAME. Prints \"fragments: N\", then\n"
-                    "      one line per kind present: 0xKK, a tab, the class, a tab, the count.\n"
-                    "      Fragments of kind 64 or more are not loaded; when there are any, a\n"
-                    "      line \"-<TAB>(kind 64 or more)<TAB>count\" follows.\n"
-                    "      With --fragments, one line per fragment follows: ID, a tab, 0xKK, a\n"
-                    "      tab, the name (empty without one) and, for fragments of a class of\n"
-                    "      their own, a tab and a summary of their content. A fragment that was\n"
-                    "      not loaded shows \"-\" for its kind, an empty name and the summary\n"
-                    "      \"skipped: kind 64 or more\".\n"
-                    "  extract-all ARCHIVE DIR\n"
-                    "      Writes every file of the archive below DIR. A name that would land\n"
-                    "      outside DIR (absolute, \"..\", a drive or a device name) is refused\n"
-                    "      with a message and the others go on; the exit code is then 1.\n"
-                    "  check DIR [ZONE...] [--strict]\n"
-                    "      Loads each zone of the asset directory as the zone viewer does, and\n"
-                    "      its textures and meshes into an offscreen OpenGL context (without a\n"
-                    "      display, run it under xvfb-run). One line per zone the catalogue lists\n"
-                    "      whose archive is in DIR, in catalogue order, or per ZONE named:\n"
-                    "        SHORT<TAB>ok<TAB>regions R<TAB>objects O<TAB>materials M<TAB>\n"
-                    "          textures T<TAB>characters C<TAB>MS ms\n"
-                    "        SHORT<TAB>failed<TAB>the file and what is wrong with it\n"
-                    "      (MS: the zone's load and upload time in milliseconds). A texture,\n"
-                    "      model or file that does not load while the zone does gets a line\n"
-                    "        SHORT<TAB>warning<TAB>the file and what is wrong with it\n"
-                    "      before the zone's, whose \"ok\" then reads \"ok, N warnings\";\n"
-                    "      with --strict such a zone fails. Messages of the loaders go to\n"
-                    "      standard error as they come,\n"
-                    "      then one such line per shared archive found (global_chr.s3d,\n"
-                    "      gequip.s3d, gequip5.s3d, sky.s3d). Exits with 0 when all are ok, 1\n"
-                    "      when any failed. With more than one zone, a progress line shows on\n"
-                    "      standard error when it is a terminal.\n"
-                    "  --memory-limit SIZE\n"
-                    "      With any command: the most one load (a zone, an archive) may\n"
-                    "      allocate for what the files describe, in bytes or with K, M or G\n"
-                    "      (default 1G). A file asking for more fails with a line naming it,\n"
-                    "      the part and the size.\n"
-                    "  --help\n"
-                    "      Shows this text.\n"
-                    "  --version\n"
-                    "      Shows the program's version.\n"
-                    "\n"
-                    "Control characters and backslashes in names print as \\xNN and \\\\.\n"
-                    "Failures print one line to standard error and exit with a non-zero code.\n";
+const char LIST_HELP[] =
+    "      One line per name of the archive's name list, in stored order: the\n"
+    "      uncompressed size, a tab, the name. A name without data shows \"-\".\n";
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
+const char EXTRACT_HELP[] =
+    "      Writes the exact uncompressed bytes of the named file to FILE, or to\n"
+    "      standard output.\n";
+
+const char WLD_HELP[] =
+    "      SOURCE is a .wld file or ARCHIVE:NAME. Prints \"fragments: N\", then\n"
+    "      one line per kind present: 0xKK, a tab, the class, a tab, the count.\n"
+    "      Fragments of kind 64 or more are not loaded; when there are any, a\n"
+    "      line \"-<TAB>(kind 64 or more)<TAB>count\" follows.\n"
+    "      With --fragments, one line per fragment follows: ID, a tab, 0xKK, a\n"
+    "      tab, the name (empty without one) and, for fragments of a class of\n"
+    "      their own, a tab and a summary of their content. A fragment that was\n"
+    "      not loaded shows \"-\" for its kind, an empty name and the summary\n"
+    "      \"skipped: kind 64 or more\".\n";
+
+const char EXTRACT_ALL_HELP[] =
+    "      Writes every file of the archive below DIR. A name that would land\n"
+    "      outside DIR (absolute, \"..\", a drive or a device name) is refused\n"
+    "      with a message and the others go on; the exit code is then 1.\n";
+
+const char CHECK_HELP[] =
+    "      Loads each zone of the asset directory as the zone viewer does, and\n"
+    "      its textures and meshes into an offscreen OpenGL context (without a\n"
+    "      display, run it under xvfb-run). One line per zone the catalogue lists\n"
+    "      whose archive is in DIR, in catalogue order, or per ZONE named:\n"
+    "        SHORT<TAB>ok<TAB>regions R<TAB>objects O<TAB>materials M<TAB>\n"
+    "          textures T<TAB>characters C<TAB>MS ms\n"
+    "        SHORT<TAB>failed<TAB>the file and what is wrong with it\n"
+    "      (MS: the zone's load and upload time in milliseconds). A texture,\n"
+    "      model or file that does not load while the zone does gets a line\n"
+    "        SHORT<TAB>warning<TAB>the file and what is wrong with it\n"
+    "      before the zone's, whose \"ok\" then reads \"ok, N warnings\";\n"
+    "      with --strict such a zone fails. Messages of the loaders go to\n"
+    "      standard error as they come,\n"
+    "      then one such line per shared archive found (global_chr.s3d,\n"
+    "      gequip.s3d, gequip5.s3d, sky.s3d). Exits with 0 when all are ok, 1\n"
+    "      when any failed. With more than one zone, a progress line shows on\n"
+    "      standard error when it is a terminal.\n";
+
+const char HELP_END[] =
+    "  --memory-limit SIZE\n"
+    "      With any command: the most one load (a zone, an archive) may\n"
+    "      allocate for what the files describe, in bytes or with K, M or G\n"
+    "      (default 1G). A file asking for more fails with a line naming it,\n"
+    "      the part and the size.\n"
+    "  --help\n"
+    "      Shows this text.\n"
+    "  --version\n"
+    "      Shows the program's version.\n"
+    "\n"
+    "Control characters and backslashes in names print as \\xNN and \\\\.\n"
+    "Failures print one line to standard error and exit with a non-zero code.\n";
+
+const char MEMORY_LIMIT[] = "memory-limit";
 
 // Names come from the files: keep each on one line and its tabs out of the
 // columns.
@@ -106,17 +106,12 @@ QString kindText(unsigned int kind)
     return QStringLiteral("0x%1").arg(kind, 2, 16, QLatin1Char('0'));
 }
 
-QString withDetail(const QString &problem, const QString &detail)
-{
-    return detail.isEmpty() ? problem : problem + QLatin1String(": ") + detail;
-}
-
 // What stands at a path where a file of this kind was expected.
 QString missingFile(const QString &path, const QString &kind)
 {
     if (QFileInfo(path).isDir())
-        return quoted(path) + QLatin1String(" is a directory, not ") + kind;
-    return QStringLiteral("no such file ") + quoted(path);
+        return CommandOutput::quoted(path) + QLatin1String(" is a directory, not ") + kind;
+    return QStringLiteral("no such file ") + CommandOutput::quoted(path);
 }
 
 // By its magic, whatever its name.
@@ -131,100 +126,103 @@ bool isArchive(const QString &path)
 
 } // namespace
 
-AssetTool::AssetTool(QIODevice *out, QIODevice *err) : m_out(out), m_err(err) {}
-
-int AssetTool::run(const QStringList &given)
+AssetTool::AssetTool(QIODevice *out, QIODevice *err)
+    : m_output(out, err), m_line(QLatin1String(CommandOutput::PROGRAM), QString())
 {
-    // Options of every command, the export commands' too.
-    QStringList arguments;
-    bool strict = false;
-    for (int i = 0; i < given.size(); ++i) {
-        const QString &argument = given.at(i);
-        if (argument == QLatin1String("--memory-limit")) {
-            quint64 bytes = 0;
-            if (i + 1 >= given.size() || !LoadBudget::parseSize(given.at(i + 1), &bytes)) {
-                return usage(
-                    QStringLiteral("option '--memory-limit' needs a size such as 512M or 2G"));
-            }
-            LoadBudget::instance().setLimit(bytes);
-            ++i;
-        } else if (argument == QLatin1String("--strict")) {
-            strict = true;
-        } else {
-            arguments.append(argument);
+    declare(m_line);
+}
+
+void AssetTool::declare(CommandLine &line)
+{
+    line.addOption(
+        {QStringLiteral("o"), QStringLiteral("The file to write."), QStringLiteral("FILE")},
+        QStringLiteral("a file name"));
+    line.addOption({QStringLiteral("fragments"), QStringLiteral("Lists every fragment.")});
+    line.addOption({QStringLiteral("strict"), QStringLiteral("Warnings fail a zone.")});
+    line.addOption({QLatin1String(MEMORY_LIMIT), QStringLiteral("The most one load may allocate."),
+                    QStringLiteral("SIZE")},
+                   QStringLiteral("a size such as 512M or 2G"));
+    line.addCommand({QStringLiteral("list"),
+                     QStringLiteral("ARCHIVE"),
+                     QLatin1String(LIST_HELP),
+                     1,
+                     1,
+                     QStringLiteral("'list' takes one archive"),
+                     {}});
+    line.addCommand({QStringLiteral("extract"),
+                     QStringLiteral("ARCHIVE NAME [-o FILE]"),
+                     QLatin1String(EXTRACT_HELP),
+                     2,
+                     2,
+                     QStringLiteral("'extract' takes an archive and a name"),
+                     {QStringLiteral("o")}});
+    line.addCommand({QStringLiteral("wld"),
+                     QStringLiteral("SOURCE [--fragments]"),
+                     QLatin1String(WLD_HELP),
+                     1,
+                     1,
+                     QStringLiteral("'wld' takes one source"),
+                     {QStringLiteral("fragments")}});
+    line.addCommand({QStringLiteral("extract-all"),
+                     QStringLiteral("ARCHIVE DIR"),
+                     QLatin1String(EXTRACT_ALL_HELP),
+                     2,
+                     2,
+                     QStringLiteral("'extract-all' takes an archive and a folder"),
+                     {}});
+    line.addCommand({QStringLiteral("check"),
+                     QStringLiteral("DIR [ZONE...] [--strict]"),
+                     QLatin1String(CHECK_HELP),
+                     1,
+                     -1,
+                     QStringLiteral("'check' takes an asset directory and optionally zones"),
+                     {QStringLiteral("strict")}});
+    ExportCommands::declare(line);
+    QString help = QLatin1String(HELP_START);
+    for (const char *command : {"list", "extract", "wld", "extract-all", "check"})
+        help += line.commandHelp(QLatin1String(command));
+    line.setHelpText(help + QLatin1String(HELP_END) + ExportCommands::helpText(line));
+}
+
+QString AssetTool::commandOf(const QStringList &arguments)
+{
+    CommandLine line(QLatin1String(CommandOutput::PROGRAM), QString());
+    declare(line);
+    if (!line.parse(QStringList(QLatin1String(CommandOutput::PROGRAM)) + arguments))
+        return QString();
+    return line.command()->name;
+}
+
+int AssetTool::run(const QStringList &arguments)
+{
+    if (!m_line.parse(QStringList(QLatin1String(CommandOutput::PROGRAM)) + arguments))
+        return m_output.finish(m_line);
+    // With every command, the export commands' too.
+    if (m_line.isSet(QLatin1String(MEMORY_LIMIT))) {
+        quint64 bytes = 0;
+        if (!LoadBudget::parseSize(m_line.value(QLatin1String(MEMORY_LIMIT)), &bytes)) {
+            m_line.failValue(QLatin1String(MEMORY_LIMIT));
+            return m_output.finish(m_line);
         }
+        LoadBudget::instance().setLimit(bytes);
     }
-    const bool checking = !arguments.isEmpty() && arguments.first() == QLatin1String("check");
-    if (strict && !checking) {
-        return usage(QStringLiteral("option '--strict' belongs to the command 'check'"));
-    }
-    if (!arguments.isEmpty() && ExportCommands::handles(arguments.first()))
-        return ExportCommands(m_out, m_err).run(arguments);
-    QStringList operands;
-    QString outputPath;
-    bool hasOutput = false;
-    bool listFragments = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            return help();
-        }
-        if (argument == QLatin1String("--version")) {
-            write(QLatin1String(PROGRAM) + QLatin1Char(' ') + CommandLine::version() +
-                  QLatin1Char('\n'));
-            return RESULT_OK;
-        }
-        if (argument == QLatin1String("-o")) {
-            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
-                return usage(QStringLiteral("option '-o' needs a file name"));
-            }
-            outputPath = arguments.at(++i);
-            hasOutput = true;
-        } else if (argument == QLatin1String("--fragments")) {
-            listFragments = true;
-        } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            return usage(QStringLiteral("unknown option ") + quoted(argument));
-        } else {
-            operands.append(argument);
-        }
-    }
-    if (operands.isEmpty()) {
-        return usage(QStringLiteral("no command given"));
-    }
-    const QString command = operands.takeFirst();
-    if (command != QLatin1String("extract") && hasOutput) {
-        return usage(QStringLiteral("option '-o' belongs to the command 'extract'"));
-    }
-    if (command != QLatin1String("wld") && listFragments) {
-        return usage(QStringLiteral("option '--fragments' belongs to the command 'wld'"));
-    }
-    if (command == QLatin1String("list")) {
+    const QString command = m_line.command()->name;
+    const QStringList &operands = m_line.commandArguments();
+    if (command == QLatin1String("list"))
         return list(operands);
-    }
-    if (command == QLatin1String("extract")) {
-        return extract(operands, outputPath);
-    }
-    if (command == QLatin1String("wld")) {
-        return wld(operands, listFragments);
-    }
-    if (command == QLatin1String("extract-all")) {
+    if (command == QLatin1String("extract"))
+        return extract(operands);
+    if (command == QLatin1String("wld"))
+        return wld(operands);
+    if (command == QLatin1String("extract-all"))
         return extractAll(operands);
-    }
-    if (command == QLatin1String("check")) {
-        QString problem;
-        ZoneCheck zoneCheck(m_out, m_err);
-        zoneCheck.setStrict(strict);
-        const int result = zoneCheck.run(operands, &problem);
-        return result == RESULT_USAGE ? usage(problem) : result;
-    }
-    return usage(QStringLiteral("unknown command ") + quoted(command));
+    if (command == QLatin1String("check"))
+        return check(operands);
+    return ExportCommands(m_output, m_line).run();
 }
 
 int AssetTool::list(const QStringList &operands)
 {
-    if (operands.size() != 1) {
-        return usage(QStringLiteral("'list' takes one archive"));
-    }
     std::unique_ptr<PFSArchive> archive(openArchive(operands.at(0)));
     if (!archive) {
         return RESULT_FAILURE;
@@ -233,16 +231,13 @@ int AssetTool::list(const QStringList &operands)
         PFSEntry entry;
         const QString size =
             archive->findEntry(name, &entry) ? QString::number(entry.size) : QStringLiteral("-");
-        write(size + QLatin1Char('\t') + printable(name) + QLatin1Char('\n'));
+        m_output.write(size + QLatin1Char('\t') + printable(name) + QLatin1Char('\n'));
     }
     return RESULT_OK;
 }
 
-int AssetTool::extract(const QStringList &operands, const QString &outputPath)
+int AssetTool::extract(const QStringList &operands)
 {
-    if (operands.size() != 2) {
-        return usage(QStringLiteral("'extract' takes an archive and a name"));
-    }
     const QString &archivePath = operands.at(0);
     const QString &name = operands.at(1);
     std::unique_ptr<PFSArchive> archive(openArchive(archivePath));
@@ -250,51 +245,51 @@ int AssetTool::extract(const QStringList &operands, const QString &outputPath)
         return RESULT_FAILURE;
     }
     if (!archive->files().contains(name)) {
-        return fail(quoted(name) + QLatin1String(" is not in the archive ") + quoted(archivePath));
+        return m_output.fail(CommandOutput::quoted(name) +
+                             QLatin1String(" is not in the archive ") +
+                             CommandOutput::quoted(archivePath));
     }
     if (!archive->findEntry(name, nullptr)) {
-        return fail(quoted(name) + QLatin1String(" is listed but has no contents in the archive ") +
-                    quoted(archivePath));
+        return m_output.fail(CommandOutput::quoted(name) +
+                             QLatin1String(" is listed but has no contents in the archive ") +
+                             CommandOutput::quoted(archivePath));
     }
     const QByteArray data = archive->unpackFile(name);
-    if (outputPath.isEmpty()) {
-        if (m_out->write(data) != data.size()) {
-            return fail(QStringLiteral("cannot write to standard output"));
+    if (!m_line.isSet(QStringLiteral("o"))) {
+        if (!m_output.writeData(data)) {
+            return m_output.fail(QStringLiteral("cannot write to standard output"));
         }
         return RESULT_OK;
     }
     QString error;
-    if (!ExportFile::write(outputPath, data, error)) {
-        return fail(error);
+    if (!ExportFile::write(m_line.value(QStringLiteral("o")), data, error)) {
+        return m_output.fail(error);
     }
     return RESULT_OK;
 }
 
-int AssetTool::wld(const QStringList &operands, bool listFragments)
+int AssetTool::wld(const QStringList &operands)
 {
-    if (operands.size() != 1) {
-        return usage(QStringLiteral("'wld' takes one source"));
-    }
     std::unique_ptr<WLDData> data(loadWld(operands.at(0)));
     if (!data) {
         return RESULT_FAILURE;
     }
     const QList<WLDFragment *> &fragments = data->fragments();
     const WLDFragmentTable *table = data->table();
-    write(QStringLiteral("fragments: %1\n").arg(fragments.size()));
+    m_output.write(QStringLiteral("fragments: %1\n").arg(fragments.size()));
     for (unsigned int kind = 0; kind < WLDData::MAX_FRAGMENT_KINDS; ++kind) {
         const unsigned int count = table->count(kind);
         if (count > 0) {
-            write(kindText(kind) + QLatin1Char('\t') +
-                  QLatin1String(WLDFragmentTable::className(kind)) + QLatin1Char('\t') +
-                  QString::number(count) + QLatin1Char('\n'));
+            m_output.write(kindText(kind) + QLatin1Char('\t') +
+                           QLatin1String(WLDFragmentTable::className(kind)) + QLatin1Char('\t') +
+                           QString::number(count) + QLatin1Char('\n'));
         }
     }
     const int skipped = fragments.count(nullptr);
     if (skipped > 0) {
-        write(QStringLiteral("-\t(kind 64 or more)\t%1\n").arg(skipped));
+        m_output.write(QStringLiteral("-\t(kind 64 or more)\t%1\n").arg(skipped));
     }
-    if (!listFragments) {
+    if (!m_line.isSet(QStringLiteral("fragments"))) {
         return RESULT_OK;
     }
     for (int id = 0; id < fragments.size(); ++id) {
@@ -311,16 +306,13 @@ int AssetTool::wld(const QStringList &operands, bool listFragments)
                 line += QLatin1Char('\t') + summary;
             }
         }
-        write(line + QLatin1Char('\n'));
+        m_output.write(line + QLatin1Char('\n'));
     }
     return RESULT_OK;
 }
 
 int AssetTool::extractAll(const QStringList &operands)
 {
-    if (operands.size() != 2) {
-        return usage(QStringLiteral("'extract-all' takes an archive and a folder"));
-    }
     std::unique_ptr<PFSArchive> archive(openArchive(operands.at(0)));
     if (!archive) {
         return RESULT_FAILURE;
@@ -328,29 +320,34 @@ int AssetTool::extractAll(const QStringList &operands)
     ArchiveExtractor extractor(archive.get());
     const bool complete = extractor.extractAll(operands.at(1));
     for (const QString &problem : extractor.problems()) {
-        report(printable(problem));
+        m_output.report(printable(problem));
     }
     return complete ? RESULT_OK : RESULT_FAILURE;
 }
 
-int AssetTool::help()
+int AssetTool::check(const QStringList &operands)
 {
-    write(QLatin1String(HELP));
-    write(ExportCommands::helpText());
-    return RESULT_OK;
+    QString problem;
+    ZoneCheck zoneCheck(m_output);
+    zoneCheck.setStrict(m_line.isSet(QStringLiteral("strict")));
+    const int result = zoneCheck.run(operands, &problem);
+    if (result != RESULT_USAGE)
+        return result;
+    m_line.fail(problem);
+    return m_output.finish(m_line);
 }
 
 PFSArchive *AssetTool::openArchive(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
-        fail(missingFile(path, QStringLiteral("an archive")));
+        m_output.fail(missingFile(path, QStringLiteral("an archive")));
         return nullptr;
     }
-    StderrCapture capture;
-    std::unique_ptr<PFSArchive> archive(new PFSArchive(path));
-    const QString detail = capture.finish();
+    QString detail;
+    std::unique_ptr<PFSArchive> archive(new PFSArchive(path, &detail));
     if (!archive->isOpen()) {
-        fail(withDetail(QStringLiteral("cannot open the archive ") + quoted(path), detail));
+        m_output.fail(CommandOutput::withDetail(
+            QStringLiteral("cannot open the archive ") + CommandOutput::quoted(path), detail));
         return nullptr;
     }
     return archive.release();
@@ -359,25 +356,25 @@ PFSArchive *AssetTool::openArchive(const QString &path)
 WLDData *AssetTool::loadWld(const QString &source)
 {
     if (QFileInfo(source).isFile() && isArchive(source)) {
-        fail(quoted(source) +
-             QLatin1String(" is an archive: wld needs ARCHIVE:NAME, with a name "
-                           "that 'tarvane-assets list ") +
-             source + QLatin1String("' shows"));
+        m_output.fail(CommandOutput::quoted(source) +
+                      QLatin1String(" is an archive: wld needs ARCHIVE:NAME, with a name "
+                                    "that 'tarvane-assets list ") +
+                      source + QLatin1String("' shows"));
         return nullptr;
     }
+    QString detail;
     if (QFileInfo(source).isFile()) {
-        StderrCapture capture;
-        WLDData *data = WLDData::fromFile(source);
-        const QString detail = capture.finish();
+        WLDData *data = WLDData::fromFile(source, &detail);
         if (!data) {
-            fail(
-                withDetail(QStringLiteral("cannot load the world file ") + quoted(source), detail));
+            m_output.fail(CommandOutput::withDetail(QStringLiteral("cannot load the world file ") +
+                                                        CommandOutput::quoted(source),
+                                                    detail));
         }
         return data;
     }
     const int colon = source.lastIndexOf(QLatin1Char(':'));
     if (colon < 0) {
-        fail(missingFile(source, QStringLiteral("a world file")));
+        m_output.fail(missingFile(source, QStringLiteral("a world file")));
         return nullptr;
     }
     const QString archivePath = source.left(colon);
@@ -387,37 +384,14 @@ WLDData *AssetTool::loadWld(const QString &source)
         return nullptr;
     }
     if (!archive->files().contains(name)) {
-        fail(quoted(name) + QLatin1String(" is not in the archive ") + quoted(archivePath));
+        m_output.fail(CommandOutput::quoted(name) + QLatin1String(" is not in the archive ") +
+                      CommandOutput::quoted(archivePath));
         return nullptr;
     }
-    StderrCapture capture;
-    WLDData *data = WLDData::fromArchive(archive.get(), name);
-    const QString detail = capture.finish();
+    WLDData *data = WLDData::fromArchive(archive.get(), name, &detail);
     if (!data) {
-        fail(withDetail(QStringLiteral("cannot load the world file ") + quoted(source), detail));
+        m_output.fail(CommandOutput::withDetail(
+            QStringLiteral("cannot load the world file ") + CommandOutput::quoted(source), detail));
     }
     return data;
-}
-
-int AssetTool::usage(const QString &problem)
-{
-    report(problem + QLatin1String(" (see 'tarvane-assets --help')"));
-    return RESULT_USAGE;
-}
-
-int AssetTool::fail(const QString &problem)
-{
-    report(problem);
-    return RESULT_FAILURE;
-}
-
-void AssetTool::report(const QString &problem)
-{
-    m_err->write(
-        (QLatin1String(PROGRAM) + QLatin1String(": ") + problem + QLatin1Char('\n')).toUtf8());
-}
-
-void AssetTool::write(const QString &text)
-{
-    m_out->write(text.toUtf8());
 }

@@ -1,26 +1,15 @@
 #include "programs/tarvane-assets/ExportCommands.h"
 
+#include "core/cli/CommandLine.h"
 #include "game/export/GltfCharacterExporter.h"
 #include "game/export/GltfFrame.h"
 #include "game/export/GltfZoneExporter.h"
 #include "game/export/TextureExporter.h"
-
-#include <QIODevice>
-
-#include <cstdio>
-#include <unistd.h>
+#include "programs/tarvane-assets/CommandOutput.h"
 
 namespace {
 
-const char PROGRAM[] = "tarvane-assets";
-const int RESULT_OK = 0;
-const int RESULT_FAILURE = 1;
-const int RESULT_USAGE = 2;
-
-const char HELP[] =
-    "\n"
-    "Export commands:\n"
-    "  export-zone DIR SHORT -o FILE.glb [--instancing] [--sky]\n"
+const char ZONE_HELP[] =
     "      Writes the zone SHORT of the asset directory DIR as one binary glTF file,\n"
     "      reading nothing but DIR: a node per terrain region with its mesh and\n"
     "      materials, a node per placed object (objects without baked colours share\n"
@@ -30,20 +19,24 @@ const char HELP[] =
     "      node's extras. With --instancing, the objects of one model without colours\n"
     "      of their own are one node with EXT_mesh_gpu_instancing (not every reader\n"
     "      has it). With --sky, the zone's sky layers from sky.s3d are a node \"sky\",\n"
-    "      to be drawn around the camera.\n"
-    "  export-character ARCHIVE CODE -o FILE.glb [--skin N]\n"
+    "      to be drawn around the camera.\n";
+
+const char CHARACTER_HELP[] =
     "      Writes the model CODE of ARCHIVE: a character with its skeleton as a\n"
     "      skin, standing with the feet of its rest pose on y = 0, each skin of the\n"
     "      model as a scene of its own (scene 0, the default, is the first skin; only\n"
     "      skin N with --skin), every animation named by its code with translation,\n"
     "      rotation and scale samplers at 10 frames per second, and a node per\n"
-    "      attachment point; an object model, such as a held item, as its mesh.\n"
-    "  export-textures ARCHIVE DIR\n"
+    "      attachment point; an object model, such as a held item, as its mesh.\n";
+
+const char TEXTURES_HELP[] =
     "      Writes every BMP and DDS image of ARCHIVE as a PNG file into DIR (made\n"
     "      when missing), named after the image with the extension .png, alpha\n"
     "      kept. Names that would leave DIR (absolute paths, drive letters, '..',\n"
     "      device names) are refused with a message; the other images still go out\n"
-    "      and the exit code is 1.\n"
+    "      and the exit code is 1.\n";
+
+const char HELP_END[] =
     "\n"
     "Every file is written to a temporary file beside it and renamed over the old\n"
     "one only when complete: on any failure the old file stays as it was, a line\n"
@@ -56,179 +49,147 @@ const char HELP[] =
     "and frameSeconds); the images are named \"MATERIAL frame N\".\n"
     "Lights: ";
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
+const char ZONE[] = "export-zone";
+const char CHARACTER[] = "export-character";
+const char TEXTURES[] = "export-textures";
 
 } // namespace
 
-ExportCommands::ExportCommands(QIODevice *out, QIODevice *err)
-    : m_out(out), m_err(err), m_terminal(isatty(STDERR_FILENO) != 0)
+ExportCommands::ExportCommands(CommandOutput &output, CommandLine &line)
+    : m_output(output), m_line(line)
 {}
 
-bool ExportCommands::handles(const QString &command)
+void ExportCommands::declare(CommandLine &line)
 {
-    return command == QLatin1String("export-zone") ||
-           command == QLatin1String("export-character") ||
-           command == QLatin1String("export-textures");
+    line.addOption({QStringLiteral("skin"), QStringLiteral("Only this skin of the model."),
+                    QStringLiteral("N")},
+                   QStringLiteral("a skin number"));
+    line.addOption({QStringLiteral("instancing"),
+                    QStringLiteral("Objects of one model as one instanced node.")});
+    line.addOption({QStringLiteral("sky"), QStringLiteral("The zone's sky layers as a node.")});
+    line.addCommand({QLatin1String(ZONE),
+                     QStringLiteral("DIR SHORT -o FILE.glb [--instancing] [--sky]"),
+                     QLatin1String(ZONE_HELP),
+                     2,
+                     2,
+                     QStringLiteral("'export-zone' takes an asset directory and a zone name"),
+                     {QStringLiteral("o"), QStringLiteral("instancing"), QStringLiteral("sky")}});
+    line.addCommand({QLatin1String(CHARACTER),
+                     QStringLiteral("ARCHIVE CODE -o FILE.glb [--skin N]"),
+                     QLatin1String(CHARACTER_HELP),
+                     2,
+                     2,
+                     QStringLiteral("'export-character' takes an archive and a model code"),
+                     {QStringLiteral("o"), QStringLiteral("skin")}});
+    // It takes -o only to say why it needs none.
+    line.addCommand({QLatin1String(TEXTURES),
+                     QStringLiteral("ARCHIVE DIR"),
+                     QLatin1String(TEXTURES_HELP),
+                     2,
+                     2,
+                     QStringLiteral("'export-textures' takes an archive and a directory"),
+                     {QStringLiteral("o")}});
 }
 
-QString ExportCommands::helpText()
+QString ExportCommands::helpText(const CommandLine &line)
 {
-    return QLatin1String(HELP) + QLatin1String(GltfZoneExporter::LIGHT_RULE) +
+    return QLatin1String("\nExport commands:\n") + line.commandHelp(QLatin1String(ZONE)) +
+           line.commandHelp(QLatin1String(CHARACTER)) + line.commandHelp(QLatin1String(TEXTURES)) +
+           QLatin1String(HELP_END) + QLatin1String(GltfZoneExporter::LIGHT_RULE) +
            QLatin1String("Coordinates: ") + QLatin1String(GltfFrame::DESCRIPTION);
 }
 
-int ExportCommands::run(const QStringList &arguments)
+int ExportCommands::run()
 {
-    QStringList operands;
-    QString outputPath;
-    bool hasOutput = false;
+    const QString command = m_line.command()->name;
+    const QStringList &operands = m_line.commandArguments();
     int skin = GltfCharacterExporter::ALL_SKINS;
-    bool hasSkin = false;
-    GltfZoneExporter::Options options;
-    QString zoneOption;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("-o")) {
-            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
-                return usage(QStringLiteral("option '-o' needs a file name"));
-            outputPath = arguments.at(++i);
-            hasOutput = true;
-        } else if (argument == QLatin1String("--skin")) {
-            bool ok = false;
-            const int value = i + 1 < arguments.size() ? arguments.at(i + 1).toInt(&ok) : -1;
-            if (!ok || value < 0)
-                return usage(QStringLiteral("option '--skin' needs a skin number"));
-            ++i;
-            skin = value;
-            hasSkin = true;
-        } else if (argument == QLatin1String("--instancing")) {
-            options.instancing = true;
-            zoneOption = argument;
-        } else if (argument == QLatin1String("--sky")) {
-            options.sky = true;
-            zoneOption = argument;
-        } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            return usage(QStringLiteral("unknown option ") + quoted(argument));
-        } else {
-            operands.append(argument);
+    if (m_line.isSet(QStringLiteral("skin"))) {
+        bool ok = false;
+        skin = m_line.value(QStringLiteral("skin")).toInt(&ok);
+        if (!ok || skin < 0) {
+            m_line.failValue(QStringLiteral("skin"));
+            return m_output.finish(m_line);
         }
     }
-    const QString command = operands.takeFirst();
-    if (hasSkin && command != QLatin1String("export-character"))
-        return usage(QStringLiteral("option '--skin' belongs to the command 'export-character'"));
-    if (command == QLatin1String("export-textures")) {
+    const bool hasOutput = m_line.isSet(QStringLiteral("o"));
+    if (command == QLatin1String(TEXTURES)) {
         if (hasOutput)
             return usage(QStringLiteral("'export-textures' writes into a directory, not '-o'"));
         return exportTextures(operands);
     }
-    if (!zoneOption.isEmpty() && command != QLatin1String("export-zone"))
-        return usage(
-            QStringLiteral("option '%1' belongs to the command 'export-zone'").arg(zoneOption));
     if (!hasOutput)
-        return usage(quoted(command) + QLatin1String(" needs '-o FILE.glb'"));
+        return usage(CommandOutput::quoted(command) + QLatin1String(" needs '-o FILE.glb'"));
+    const QString outputPath = m_line.value(QStringLiteral("o"));
     if (outputPath.endsWith(QLatin1String(".gltf"), Qt::CaseInsensitive))
-        return usage(quoted(outputPath) +
+        return usage(CommandOutput::quoted(outputPath) +
                      QLatin1String(": the export writes binary glTF; name the file .glb"));
-    if (command == QLatin1String("export-zone"))
-        return exportZone(operands, outputPath, options);
+    if (command == QLatin1String(ZONE))
+        return exportZone(operands, outputPath);
     return exportCharacter(operands, outputPath, skin);
 }
 
-int ExportCommands::exportZone(const QStringList &operands, const QString &outputPath,
-                               const GltfZoneExporter::Options &options)
+int ExportCommands::exportZone(const QStringList &operands, const QString &outputPath)
 {
-    if (operands.size() != 2)
-        return usage(QStringLiteral("'export-zone' takes an asset directory and a zone name"));
+    GltfZoneExporter::Options options;
+    options.instancing = m_line.isSet(QStringLiteral("instancing"));
+    options.sky = m_line.isSet(QStringLiteral("sky"));
     GltfZoneExporter exporter;
-    if (!exporter.exportZone(operands.at(0), operands.at(1), outputPath, options,
-                             [this](int done, int total) { return progress(done, total); }))
-        return fail(exporter.error());
+    if (!exporter.exportZone(
+            operands.at(0), operands.at(1), outputPath, options,
+            [this](int done, int total) { return m_output.showShare(done, total); }))
+        return m_output.fail(exporter.error());
     const GltfZoneExporter::Summary &s = exporter.summary();
     const QString sky =
         options.sky ? QStringLiteral("%1 sky layers, ").arg(s.skyLayers) : QString();
-    write(QStringLiteral("%1: %2 regions (%3 special), %4 objects of %5 models, %6 lights, "
-                         "%7%8 bytes\n")
-              .arg(outputPath)
-              .arg(s.regions)
-              .arg(s.specialRegions)
-              .arg(s.objects)
-              .arg(s.models)
-              .arg(s.lights)
-              .arg(sky)
-              .arg(s.bytes));
-    return RESULT_OK;
+    m_output.write(QStringLiteral("%1: %2 regions (%3 special), %4 objects of %5 models, "
+                                  "%6 lights, %7%8 bytes\n")
+                       .arg(outputPath)
+                       .arg(s.regions)
+                       .arg(s.specialRegions)
+                       .arg(s.objects)
+                       .arg(s.models)
+                       .arg(s.lights)
+                       .arg(sky)
+                       .arg(s.bytes));
+    return CommandOutput::RESULT_OK;
 }
 
 int ExportCommands::exportCharacter(const QStringList &operands, const QString &outputPath,
                                     int skin)
 {
-    if (operands.size() != 2)
-        return usage(QStringLiteral("'export-character' takes an archive and a model code"));
     GltfCharacterExporter exporter;
-    if (!exporter.exportModel(operands.at(0), operands.at(1), outputPath, skin,
-                              [this](int done, int total) { return progress(done, total); }))
-        return fail(exporter.error());
+    if (!exporter.exportModel(
+            operands.at(0), operands.at(1), outputPath, skin,
+            [this](int done, int total) { return m_output.showShare(done, total); }))
+        return m_output.fail(exporter.error());
     const GltfCharacterExporter::Summary &s = exporter.summary();
-    write(QStringLiteral("%1: %2 skins, %3 joints, %4 animations, %5 attachment points, "
-                         "%6 bytes\n")
-              .arg(outputPath)
-              .arg(s.skins)
-              .arg(s.joints)
-              .arg(s.animations)
-              .arg(s.attachmentPoints)
-              .arg(s.bytes));
-    return RESULT_OK;
+    m_output.write(QStringLiteral("%1: %2 skins, %3 joints, %4 animations, %5 attachment points, "
+                                  "%6 bytes\n")
+                       .arg(outputPath)
+                       .arg(s.skins)
+                       .arg(s.joints)
+                       .arg(s.animations)
+                       .arg(s.attachmentPoints)
+                       .arg(s.bytes));
+    return CommandOutput::RESULT_OK;
 }
 
 int ExportCommands::exportTextures(const QStringList &operands)
 {
-    if (operands.size() != 2)
-        return usage(QStringLiteral("'export-textures' takes an archive and a directory"));
     TextureExporter exporter;
     const bool ok =
-        exporter.exportTextures(operands.at(0), operands.at(1),
-                                [this](int done, int total) { return progress(done, total); });
+        exporter.exportTextures(operands.at(0), operands.at(1), [this](int done, int total) {
+            return m_output.showShare(done, total);
+        });
     for (const QString &problem : exporter.problems())
-        report(problem);
-    write(QStringLiteral("%1 images written\n").arg(exporter.written().size()));
-    return ok ? RESULT_OK : RESULT_FAILURE;
-}
-
-bool ExportCommands::progress(int done, int total)
-{
-    if (!m_terminal || total <= 0)
-        return true;
-    const int percent = int(qint64(done) * 100 / total);
-    if (percent != m_shown) {
-        m_shown = percent;
-        std::fprintf(stderr, "\r%3d%%%s", percent, done >= total ? "\n" : "");
-        std::fflush(stderr);
-    }
-    return true;
+        m_output.report(problem);
+    m_output.write(QStringLiteral("%1 images written\n").arg(exporter.written().size()));
+    return ok ? CommandOutput::RESULT_OK : CommandOutput::RESULT_FAILURE;
 }
 
 int ExportCommands::usage(const QString &problem)
 {
-    report(problem + QLatin1String(" (see 'tarvane-assets --help')"));
-    return RESULT_USAGE;
-}
-
-int ExportCommands::fail(const QString &problem)
-{
-    report(problem);
-    return RESULT_FAILURE;
-}
-
-void ExportCommands::report(const QString &problem)
-{
-    m_err->write(
-        (QLatin1String(PROGRAM) + QLatin1String(": ") + problem + QLatin1Char('\n')).toUtf8());
-}
-
-void ExportCommands::write(const QString &text)
-{
-    m_out->write(text.toUtf8());
+    m_line.fail(problem);
+    return m_output.finish(m_line);
 }

@@ -1,43 +1,35 @@
 #ifndef TARVANE_PROGRAMS_TARVANE_ASSETS_EXPORTCOMMANDS_H
 #define TARVANE_PROGRAMS_TARVANE_ASSETS_EXPORTCOMMANDS_H
 
-#include "game/export/GltfZoneExporter.h"
-
 #include <QString>
 #include <QStringList>
 
-class QIODevice;
+class CommandLine;
+class CommandOutput;
 
 // The export commands of tarvane-assets: export-zone, export-character and export-textures.
-// A summary line goes to out; every failure is one line on err and a non-zero exit code.
+// A summary line goes to the output; every failure is one line and a non-zero exit code.
 class ExportCommands
 {
 public:
-    ExportCommands(QIODevice *out, QIODevice *err);
+    ExportCommands(CommandOutput &output, CommandLine &line);
 
-    static bool handles(const QString &command);
-    static QString helpText();
+    // The commands and their options.
+    static void declare(CommandLine &line);
+    // Their part of the help, after the other commands'.
+    static QString helpText(const CommandLine &line);
 
-    // The arguments after the program name, the command first.
-    int run(const QStringList &arguments);
+    // The command that the line parsed to.
+    int run();
 
 private:
-    int exportZone(const QStringList &operands, const QString &outputPath,
-                   const GltfZoneExporter::Options &options);
+    int exportZone(const QStringList &operands, const QString &outputPath);
     int exportCharacter(const QStringList &operands, const QString &outputPath, int skin);
     int exportTextures(const QStringList &operands);
-
-    // Shows the share done on a terminal; never cancels.
-    bool progress(int done, int total);
     int usage(const QString &problem);
-    int fail(const QString &problem);
-    void report(const QString &problem);
-    void write(const QString &text);
 
-    QIODevice *m_out;
-    QIODevice *m_err;
-    bool m_terminal;
-    int m_shown = -1;
+    CommandOutput &m_output;
+    CommandLine &m_line;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "core/catalogue/ZoneInfo.h"
 #include "core/pfs/PFSArchive.h"
 #include "core/stream/LoadBudget.h"
+#include "core/stream/LoadMessages.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/RegionFragment.h"
@@ -19,7 +20,6 @@
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
 #include "programs/tarvane-assets/AssetTool.h"
-#include "programs/tarvane-assets/StderrCapture.h"
 #include "render/Material.h"
 #include "render/MaterialArray.h"
 #include "render/RenderContext.h"
@@ -36,21 +36,8 @@
 
 #include <dlfcn.h>
 #include <link.h>
-#include <unistd.h>
 
 namespace {
-
-const char PROGRAM[] = "tarvane-assets";
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-QString withDetail(const QString &problem, const QString &detail)
-{
-    return detail.isEmpty() ? problem : problem + QLatin1String(": ") + detail;
-}
 
 // The materials of an array that exist, and the images they decoded to.
 struct MaterialCount
@@ -94,19 +81,6 @@ int keepDriverLoaded(struct dl_phdr_info *info, size_t, void *)
     return 0;
 }
 
-// Standard error as it was before any capture.
-int terminalError = -1;
-
-// The renderer's and the world's debug lines report progress, not problems: they go to the
-// terminal past any capture instead of becoming warnings.
-void passQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QByteArray line =
-        (qFormatLogMessage(type, context, message) + QLatin1Char('\n')).toLocal8Bit();
-    if (write(terminalError, line.constData(), size_t(line.size())) < 0)
-        return;
-}
-
 QString milliseconds(const QElapsedTimer &timer)
 {
     return QStringLiteral("%1 ms").arg(timer.elapsed());
@@ -120,13 +94,9 @@ const QStringList &ZoneCheck::sharedArchives()
     return names;
 }
 
-ZoneCheck::ZoneCheck(QIODevice *out, QIODevice *err)
-    : m_out(out), m_err(err), m_progress(isatty(STDERR_FILENO) == 1)
-{
-    if (terminalError < 0)
-        terminalError = dup(STDERR_FILENO);
-    m_previousHandler = qInstallMessageHandler(passQtMessage);
-}
+ZoneCheck::ZoneCheck(QIODevice *out, QIODevice *err) : ZoneCheck(CommandOutput(out, err)) {}
+
+ZoneCheck::ZoneCheck(const CommandOutput &output) : m_output(output) {}
 
 ZoneCheck::~ZoneCheck()
 {
@@ -136,7 +106,6 @@ ZoneCheck::~ZoneCheck()
     m_host.reset();
     if (m_context)
         m_context->doneCurrent();
-    qInstallMessageHandler(m_previousHandler);
 }
 
 int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
@@ -147,26 +116,18 @@ int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
     }
     m_dir = operands.at(0);
     if (!QFileInfo(m_dir).isDir()) {
-        *usageProblem = QStringLiteral("no such directory ") + quoted(m_dir);
+        *usageProblem = QStringLiteral("no such directory ") + CommandOutput::quoted(m_dir);
         return AssetTool::RESULT_USAGE;
     }
     const QStringList zones = zonesToCheck(operands.mid(1));
     QString error;
-    if (!createContext(error)) {
-        report(QStringLiteral("'check' needs OpenGL: ") + error);
-        return AssetTool::RESULT_FAILURE;
-    }
+    if (!createContext(error))
+        return m_output.fail(QStringLiteral("'check' needs OpenGL: ") + error);
     m_host = std::make_unique<LocalZoneHost>();
-    {
-        StderrCapture capture(StderrCapture::PassOn);
-        const bool ready = m_host->renderContext()->init();
-        const QString detail = capture.finish();
-        if (!ready) {
-            report(withDetail(QStringLiteral("'check' needs OpenGL: the renderer does not start"),
-                              detail));
-            return AssetTool::RESULT_FAILURE;
-        }
-    }
+    if (!m_host->renderContext()->init())
+        return m_output.fail(CommandOutput::withDetail(
+            QStringLiteral("'check' needs OpenGL: the renderer does not start"),
+            m_host->renderContext()->errorMessage()));
 
     // Loaded first, as the viewer does, so that zones find the shared models.
     QVector<QPair<QString, Outcome>> shared;
@@ -186,10 +147,9 @@ int ZoneCheck::run(const QStringList &operands, QString *usageProblem)
         const bool ok = writeOutcome(entry.first, entry.second);
         allOk = allOk && ok;
     }
-    if (zones.isEmpty()) {
-        report(QStringLiteral("no zone of the catalogue has its archive in ") + quoted(m_dir));
-        return AssetTool::RESULT_FAILURE;
-    }
+    if (zones.isEmpty())
+        return m_output.fail(QStringLiteral("no zone of the catalogue has its archive in ") +
+                             CommandOutput::quoted(m_dir));
     return allOk ? AssetTool::RESULT_OK : AssetTool::RESULT_FAILURE;
 }
 
@@ -241,7 +201,7 @@ ZoneCheck::Outcome ZoneCheck::checkZone(const QString &name)
     bool uploaded = false;
     {
         LoadBudget::instance().reset();
-        StderrCapture capture(StderrCapture::PassOn);
+        LoadMessages messages;
         loaded = zone->load(m_dir, name);
         if (loaded) {
             uploaded = finishUpload([zone] {
@@ -251,7 +211,7 @@ ZoneCheck::Outcome ZoneCheck::checkZone(const QString &name)
                 return terrain && objects;
             });
         }
-        outcome.warnings = capture.lines();
+        outcome.warnings = messages.lines();
     }
     const qint64 elapsed = timer.elapsed();
     if (!loaded) {
@@ -308,7 +268,7 @@ ZoneCheck::Outcome ZoneCheck::checkShared(const QString &name)
     QElapsedTimer timer;
     timer.start();
     LoadBudget::instance().reset();
-    StderrCapture capture(StderrCapture::PassOn);
+    LoadMessages messages;
     QString columns;
     if (name == QLatin1String("global_chr.s3d")) {
         if (const CharacterPack *pack = packs->loadCharacters(path, QString(), true))
@@ -327,14 +287,15 @@ ZoneCheck::Outcome ZoneCheck::checkShared(const QString &name)
             columns = QStringLiteral("models %1\t").arg(pack->models().size()) + count.columns();
         }
     }
-    const QString detail = capture.finish();
-    outcome.warnings = capture.lines();
+    const QString detail = messages.text();
+    outcome.warnings = messages.lines();
     if (columns.isEmpty()) {
         const QString wldName = QFileInfo(name).completeBaseName() + QLatin1String(".wld");
         const QString problem = probeArchive(name, wldName);
-        outcome.text = problem.isEmpty()
-                           ? withDetail(name + QLatin1String(": does not load"), detail)
-                           : problem;
+        outcome.text =
+            problem.isEmpty()
+                ? CommandOutput::withDetail(name + QLatin1String(": does not load"), detail)
+                : problem;
         return outcome;
     }
     outcome.ok = true;
@@ -398,29 +359,28 @@ QString ZoneCheck::probeArchive(const QString &fileName, const QString &wldName)
     const QString path = QDir(m_dir).filePath(fileName);
     if (!QFileInfo(path).isFile())
         return fileName + QLatin1String(": no such file");
-    StderrCapture capture(StderrCapture::PassOn);
-    PFSArchive archive(path);
+    QString detail;
+    PFSArchive archive(path, &detail);
     if (!archive.isOpen())
-        return withDetail(fileName + QLatin1String(": cannot open the archive"), capture.finish());
+        return CommandOutput::withDetail(fileName + QLatin1String(": cannot open the archive"),
+                                         detail);
     if (!archive.files().contains(wldName))
         return fileName + QLatin1String(": holds no ") + wldName;
-    std::unique_ptr<WLDData> wld(WLDData::fromArchive(&archive, wldName));
+    std::unique_ptr<WLDData> wld(WLDData::fromArchive(&archive, wldName, &detail));
     if (!wld)
-        return withDetail(fileName + QLatin1String(": ") + wldName +
-                              QLatin1String(" cannot be read"),
-                          capture.finish());
+        return CommandOutput::withDetail(
+            fileName + QLatin1String(": ") + wldName + QLatin1String(" cannot be read"), detail);
     return QString();
 }
 
 void ZoneCheck::showProgress(int index, int count, const QString &name)
 {
-    if (!m_progress || count < 2)
+    if (count < 2)
         return;
-    // One line, rewritten in place, and cleared at the end.
-    const QString line =
+    // Cleared at the end.
+    m_output.showStatus(
         index < count ? QStringLiteral("checking %1 of %2: %3").arg(index + 1).arg(count).arg(name)
-                      : QString();
-    m_err->write((QLatin1String("\r\033[K") + line).toUtf8());
+                      : QString());
 }
 
 bool ZoneCheck::writeOutcome(const QString &name, Outcome outcome)
@@ -428,34 +388,24 @@ bool ZoneCheck::writeOutcome(const QString &name, Outcome outcome)
     // A zone that failed says why on its own line; what else was printed went to standard
     // error as it came.
     if (!outcome.ok) {
-        write(name + QLatin1String("\tfailed\t") + outcome.text + QLatin1Char('\n'));
+        m_output.write(name + QLatin1String("\tfailed\t") + outcome.text + QLatin1Char('\n'));
         return false;
     }
     for (const QString &warning : qAsConst(outcome.warnings))
-        write(name + QLatin1String("\twarning\t") + warning + QLatin1Char('\n'));
+        m_output.write(name + QLatin1String("\twarning\t") + warning + QLatin1Char('\n'));
     const int count = outcome.warnings.size();
     if (count == 0) {
-        write(name + QLatin1String("\tok\t") + outcome.text + QLatin1Char('\n'));
+        m_output.write(name + QLatin1String("\tok\t") + outcome.text + QLatin1Char('\n'));
         return true;
     }
     const QString warnings =
         count == 1 ? QStringLiteral("1 warning") : QStringLiteral("%1 warnings").arg(count);
     if (m_strict) {
-        write(name + QLatin1String("\tfailed\t") + warnings + QLatin1String(" (strict)\n"));
+        m_output.write(name + QLatin1String("\tfailed\t") + warnings +
+                       QLatin1String(" (strict)\n"));
         return false;
     }
-    write(name + QLatin1String("\tok, ") + warnings + QLatin1Char('\t') + outcome.text +
-          QLatin1Char('\n'));
+    m_output.write(name + QLatin1String("\tok, ") + warnings + QLatin1Char('\t') + outcome.text +
+                   QLatin1Char('\n'));
     return true;
-}
-
-void ZoneCheck::write(const QString &text)
-{
-    m_out->write(text.toUtf8());
-}
-
-void ZoneCheck::report(const QString &problem)
-{
-    m_err->write(
-        (QLatin1String(PROGRAM) + QLatin1String(": ") + problem + QLatin1Char('\n')).toUtf8());
 }

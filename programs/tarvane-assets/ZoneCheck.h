@@ -1,9 +1,10 @@
 #ifndef TARVANE_PROGRAMS_TARVANE_ASSETS_ZONECHECK_H
 #define TARVANE_PROGRAMS_TARVANE_ASSETS_ZONECHECK_H
 
+#include "programs/tarvane-assets/CommandOutput.h"
+
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -25,13 +26,14 @@ public:
     static const QStringList &sharedArchives();
 
     ZoneCheck(QIODevice *out, QIODevice *err);
+    explicit ZoneCheck(const CommandOutput &output);
     ~ZoneCheck();
     ZoneCheck(const ZoneCheck &) = delete;
     ZoneCheck &operator=(const ZoneCheck &) = delete;
 
     // A line per zone on standard error while checking more than one; by default only when
     // standard error is a terminal.
-    void setProgress(bool progress) { m_progress = progress; }
+    void setProgress(bool progress) { m_output.setProgress(progress); }
     // A zone or archive that loads with warnings fails.
     void setStrict(bool strict) { m_strict = strict; }
 
@@ -63,14 +65,9 @@ private:
     void showProgress(int index, int count, const QString &name);
     // The warning lines and the line of a zone or archive; false when it failed.
     bool writeOutcome(const QString &name, Outcome outcome);
-    void write(const QString &text);
-    void report(const QString &problem);
 
-    QIODevice *m_out;
-    QIODevice *m_err;
-    bool m_progress;
+    CommandOutput m_output;
     bool m_strict = false;
-    QtMessageHandler m_previousHandler;
     QString m_dir;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<QOffscreenSurface> m_surface;

@@ -355,6 +355,14 @@ TEST_F(PFSArchiveTest, DamagedDirectoriesAndNameListsFailToOpen)
         EXPECT_FALSE(archive.isOpen());
         EXPECT_EQ(archive.files(), c.files);
         EXPECT_TRUE(archive.unpackFile("a.wld").isEmpty());
+
+        // Asked for, the message comes back instead.
+        QString error;
+        testing::internal::CaptureStderr();
+        PFSArchive held(path, &error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(held.isOpen());
+        EXPECT_EQ(error.toStdString() + "\n", expected);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tools/assetkit/WldBody.h"
 #include "tools/assetkit/WldWriter.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -371,6 +372,26 @@ TEST(WLDDataTest, FromFileAndFromArchive)
     testing::internal::CaptureStderr();
     EXPECT_EQ(WLDData::fromArchive(&archive, QStringLiteral("PLAIN.WLD")), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Incomplete header\n");
+
+    // Asked for, why it failed comes back instead; a load that works leaves it empty.
+    QString error = QStringLiteral("stale");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WLDData::fromArchive(&archive, QStringLiteral("PLAIN.WLD"), &error), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(error, QStringLiteral("Incomplete header"));
+    std::unique_ptr<WLDData> again(
+        WLDData::fromArchive(&archive, QStringLiteral("plain.wld"), &error));
+    EXPECT_TRUE(again);
+    EXPECT_EQ(error, QString());
+    const QString junkPath = dir.filePath(QStringLiteral("junk.wld"));
+    QFile junk(junkPath);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(64, 'j'));
+    junk.close();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WLDData::fromFile(junkPath, &error), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(error, QStringLiteral("Incomplete string table"));
 
     archive.close();
     testing::internal::CaptureStderr();

@@ -1,4 +1,6 @@
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
+#include "programs/tarvane-assets/AssetTool.h"
 #include "programs/tarvane-assets/FragmentSummary.h"
 #include "tools/assetkit/PfsWriter.h"
 #include "tools/assetkit/WldBody.h"
@@ -212,6 +214,26 @@ TEST_F(TarvaneAssetsTest, FailuresPrintOneLineNamingTheCulprit)
         {{QStringLiteral("--memory-limit"), QStringLiteral("100"), QStringLiteral("wld"),
           archivePath + QStringLiteral(":world.wld")},
          QStringLiteral("entry 'world.wld' asks for")},
+        {{QStringLiteral("wld")}, QStringLiteral("'wld' takes one source (see")},
+        {{QStringLiteral("extract-all"), archivePath},
+         QStringLiteral("'extract-all' takes an archive and a folder (see")},
+        {{QStringLiteral("check")},
+         QStringLiteral("'check' takes an asset directory and optionally zones (see")},
+        {{QStringLiteral("export-textures"), archivePath},
+         QStringLiteral("'export-textures' takes an archive and a directory (see")},
+        {{QStringLiteral("--memory-limit")},
+         QStringLiteral("option '--memory-limit' needs a size such as 512M or 2G (see")},
+        {{QStringLiteral("extract"), archivePath, QStringLiteral("readme.txt"),
+          QStringLiteral("-o"), QString()},
+         QStringLiteral("option '-o' needs a file name (see")},
+        {{QStringLiteral("list"), archivePath, QStringLiteral("--skin"), QStringLiteral("1")},
+         QStringLiteral("option '--skin' belongs to the command 'export-character' (see")},
+        {{QStringLiteral("export-textures"), archivePath, path("textures"),
+          QStringLiteral("--fragments")},
+         QStringLiteral("option '--fragments' belongs to the command 'wld' (see")},
+        {{QStringLiteral("export-character"), archivePath, QStringLiteral("HUM"),
+          QStringLiteral("-o"), path("x.glb"), QStringLiteral("--skin"), QStringLiteral("x")},
+         QStringLiteral("option '--skin' needs a skin number (see")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -224,6 +246,50 @@ TEST_F(TarvaneAssetsTest, FailuresPrintOneLineNamingTheCulprit)
         EXPECT_TRUE(err.endsWith(QLatin1Char('\n')));
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(c.mentions)) << err.toStdString();
+    }
+}
+
+// What an archive or world file says of itself comes back to the command as a value: the
+// command's one line holds it, and nothing else reaches standard error.
+TEST_F(TarvaneAssetsTest, TheLoadersReasonIsPartOfTheCommandsLine)
+{
+    const QString junk = path("junk.s3d");
+    const QString member = archivePath + QStringLiteral(":world.wld");
+    const struct
+    {
+        QStringList arguments;
+        QString err;
+    } cases[] = {
+        {{QStringLiteral("list"), junk},
+         "tarvane-assets: cannot open the archive '" + junk + "': The file '" + junk +
+             "' is not a PFS archive\n"},
+        {{QStringLiteral("wld"), junk},
+         "tarvane-assets: cannot load the world file '" + junk + "': Incomplete string table\n"},
+        {{QStringLiteral("wld"), archivePath + QStringLiteral(":readme.txt")},
+         "tarvane-assets: cannot load the world file '" + archivePath +
+             ":readme.txt': Incomplete header\n"},
+        {{QStringLiteral("--memory-limit"), QStringLiteral("100"), QStringLiteral("wld"), member},
+         "tarvane-assets: cannot load the world file '" + member + "': " + archivePath +
+             ": entry 'world.wld' asks for " + QString::number(wldBytes.size()) +
+             " bytes of archive entries, past the memory limit of 100 bytes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QBuffer out;
+        QBuffer err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        testing::internal::CaptureStderr();
+        const int result = AssetTool(&out, &err).run(c.arguments);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        LoadBudget::instance().setLimit(0);
+        LoadBudget::instance().reset();
+        EXPECT_EQ(result, int(AssetTool::RESULT_FAILURE));
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(out.data(), QByteArray());
+        const QString line = QString::fromUtf8(err.data());
+        EXPECT_TRUE(line.startsWith(c.err)) << line.toStdString();
+        EXPECT_EQ(line.count(QLatin1Char('\n')), 1) << line.toStdString();
     }
 }
 
