@@ -1,9 +1,9 @@
 #include "programs/tarvane-assets/ExportCommands.h"
 
-#include "game/export/GltfCharacterExporter.h"
-#include "game/export/GltfFrame.h"
-#include "game/export/GltfZoneExporter.h"
-#include "game/export/TextureExporter.h"
+#include "export/GltfCharacterExporter.h"
+#include "export/GltfFrame.h"
+#include "export/GltfZoneExporter.h"
+#include "export/TextureExporter.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
 #ifndef TARVANE_PROGRAMS_TARVANE_ASSETS_EXPORTCOMMANDS_H
 #define TARVANE_PROGRAMS_TARVANE_ASSETS_EXPORTCOMMANDS_H
 
-#include "game/export/GltfZoneExporter.h"
+#include "export/GltfZoneExporter.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "DDSBuilder.h"
 
-#include "game/export/TextureExporter.h"
+#include "export/TextureExporter.h"
 #include "render/Material.h"
 #include "tools/assetkit/PfsWriter.h"
 #include "tools/assetkit/TextureWriter.h"

@@ -2,9 +2,9 @@
 
 #include "core/animation/Skeleton.h"
 #include "core/catalogue/CharacterInfo.h"
+#include "export/GltfCharacterExporter.h"
 #include "game/actors/CharacterActor.h"
 #include "game/core/Game.h"
-#include "game/export/GltfCharacterExporter.h"
 #include "game/model/CharacterModel.h"
 #include "game/model/WLDModelSkin.h"
 #include "game/pack/CharacterPack.h"

@@ -1,9 +1,9 @@
 #include "ui/zone/ZoneViewerWindow.h"
 
 #include "core/model/ZoneList.h"
+#include "export/GltfZoneExporter.h"
 #include "game/client/GameClient.h"
 #include "game/core/Game.h"
-#include "game/export/GltfZoneExporter.h"
 #include "game/zone/Zone.h"
 #include "network/Launcher.h"
 #include "ui/launcher/LauncherWindow.h"

@@ -1,8 +1,8 @@
-#ifndef TARVANE_GAME_EXPORT_GLTFZONEEXPORTER_H
-#define TARVANE_GAME_EXPORT_GLTFZONEEXPORTER_H
+#ifndef TARVANE_EXPORT_GLTFZONEEXPORTER_H
+#define TARVANE_EXPORT_GLTFZONEEXPORTER_H
 
 #include "core/math/Vectors.h"
-#include "game/export/ExportProgress.h"
+#include "export/ExportProgress.h"
 
 #include <QString>
 

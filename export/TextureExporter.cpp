@@ -1,8 +1,8 @@
-#include "game/export/TextureExporter.h"
+#include "export/TextureExporter.h"
 
 #include "core/pfs/PFSArchive.h"
 #include "core/pfs/SafeFileName.h"
-#include "game/export/ExportFile.h"
+#include "export/ExportFile.h"
 #include "render/TextureFile.h"
 
 #include <QBuffer>

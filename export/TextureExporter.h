@@ -1,7 +1,7 @@
-#ifndef TARVANE_GAME_EXPORT_TEXTUREEXPORTER_H
-#define TARVANE_GAME_EXPORT_TEXTUREEXPORTER_H
+#ifndef TARVANE_EXPORT_TEXTUREEXPORTER_H
+#define TARVANE_EXPORT_TEXTUREEXPORTER_H
 
-#include "game/export/ExportProgress.h"
+#include "export/ExportProgress.h"
 
 #include <QByteArray>
 #include <QImage>

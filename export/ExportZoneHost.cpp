@@ -1,4 +1,4 @@
-#include "game/export/ExportZoneHost.h"
+#include "export/ExportZoneHost.h"
 
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"

@@ -1,7 +1,7 @@
-#ifndef TARVANE_GAME_EXPORT_GLTFCHARACTEREXPORTER_H
-#define TARVANE_GAME_EXPORT_GLTFCHARACTEREXPORTER_H
+#ifndef TARVANE_EXPORT_GLTFCHARACTEREXPORTER_H
+#define TARVANE_EXPORT_GLTFCHARACTEREXPORTER_H
 
-#include "game/export/ExportProgress.h"
+#include "export/ExportProgress.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#ifndef TARVANE_GAME_EXPORT_GLTFBUILDER_H
-#define TARVANE_GAME_EXPORT_GLTFBUILDER_H
+#ifndef TARVANE_EXPORT_GLTFBUILDER_H
+#define TARVANE_EXPORT_GLTFBUILDER_H
 
 #include "core/animation/BoneTransform.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Vectors.h"
-#include "game/export/TinyGltf.h"
+#include "export/TinyGltf.h"
 
 #include <QByteArray>
 #include <QHash>
