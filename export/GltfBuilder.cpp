@@ -31,8 +31,6 @@
 
 namespace {
 
-const quint32 CUSTOM_RENDER_MODE = 0x80000000u;
-const quint32 COLOUR_KEY_MODE = 19;
 // The renderer drops texels whose alpha is 0 and keeps all others.
 const double MASK_CUTOFF = 0.5 / 255.0;
 // QImage's PNG quality q means zlib level (100 - q) * 9 / 91: 60 is level 3, within a fifth
@@ -93,15 +91,11 @@ const WLDMaterial *slotMaterial(WLDMaterialSlot *slot, unsigned skin)
     return nullptr;
 }
 
-// With red, green, blue and alpha where QImage expects them, its first row the one the
-// renderer samples at t = 0, so that one set of texture coordinates serves every material of a
-// mesh: upright for DDS images, upside down for the others, which the renderer keeps bottom
-// row first.
+// Its first row the one the renderer samples at t = 0, so that one set of texture coordinates
+// serves every material of a mesh.
 QImage displayImage(const QImage &image, Material::OriginType origin)
 {
-    if (origin == Material::FromDDS)
-        return image.convertToFormat(QImage::Format_ARGB32).rgbSwapped();
-    return image.convertToFormat(QImage::Format_ARGB32).mirrored(false, true);
+    return Material::sampledRows(image.convertToFormat(QImage::Format_ARGB32), origin);
 }
 
 bool hasClearTexels(const QImage &image)
@@ -439,11 +433,8 @@ int GltfBuilder::addMaterial(const WLDMaterial *source)
         first = displayImage(images.first(), material->origin());
         gltf.pbrMetallicRoughness.baseColorTexture.index = addTexture(first, gltf.name);
     }
-    const quint32 mode = def->renderMode;
-    const bool colourKey =
-        (mode & CUSTOM_RENDER_MODE) && (mode & ~CUSTOM_RENDER_MODE) == COLOUR_KEY_MODE;
     if (!material->isOpaque()) {
-        gltf.alphaMode = colourKey ? "MASK" : "BLEND";
+        gltf.alphaMode = def->isColourKeyed() ? "MASK" : "BLEND";
     } else if (!first.isNull() && hasClearTexels(first)) {
         gltf.alphaMode = "MASK";
     }

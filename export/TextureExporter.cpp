@@ -29,8 +29,7 @@ QImage TextureExporter::decode(const QByteArray &data)
     QString problem;
     if (!TextureFile::decode(data, QString(), QString(), &image, &fromDDS, &problem))
         return QImage();
-    // The renderer's decoder keeps red first in memory.
-    return fromDDS ? image.rgbSwapped() : image.convertToFormat(QImage::Format_ARGB32);
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 QString TextureExporter::safeFileName(const QString &name, QString *reason)
