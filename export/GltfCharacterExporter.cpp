@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -40,6 +41,239 @@ QString nodeName(const SkeletonNode &node, int index)
 matrix4 inverted(const matrix4 &m)
 {
     return matrix4(m.toQMatrix().inverted());
+}
+
+// Told that one more step of the export is done; false when the export is cancelled.
+using Step = std::function<bool()>;
+
+// The skeleton as glTF's skin: a joint node per skeleton node under the model's node.
+struct Rig
+{
+    // Each node's place in the model in the rest pose.
+    std::vector<BoneTransform> pose;
+    std::vector<int> jointNodes;
+    int skin = -1;
+    int attachmentPoints = 0;
+};
+
+// The rest pose's own transform of each node.
+std::vector<BoneTransform> restTransforms(Skeleton *skeleton, int count)
+{
+    const QVector<BoneTrack> poseTracks = skeleton->pose()->tracks();
+    std::vector<BoneTransform> local(size_t(count), BoneTransform::identity());
+    for (int k = 0; k < count && k < poseTracks.size(); k++)
+        local[size_t(k)] = poseTracks[k].interpolate(0.0);
+    return local;
+}
+
+void addJointNodes(GltfBuilder &builder, Skeleton *skeleton, int root, Rig &rig)
+{
+    const QVector<SkeletonNode> tree = skeleton->tree();
+    const int count = tree.size();
+    const std::vector<BoneTransform> local = restTransforms(skeleton, count);
+    // Nodes that the walk from the root does not reach hang from the model's node.
+    rig.pose = local;
+    skeleton->pose()->transformationsAtFrame(rig.pose.data(), count, 0.0);
+
+    std::vector<int> parents(size_t(count), -1);
+    for (const Skeleton::WalkStep &walk : skeleton->walkOrder())
+        parents[size_t(walk.node)] = walk.parent;
+    for (int k = 0; k < count; k++) {
+        tinygltf::Node node;
+        node.name = nodeName(tree[k], k).toStdString();
+        const BoneTransform converted = GltfFrame::transform(local[size_t(k)]);
+        node.translation = GltfBuffers::array(converted.location);
+        node.rotation = GltfBuffers::array(unitRotation(converted.rotation));
+        rig.jointNodes.push_back(builder.addNode(node));
+    }
+    for (int k = 0; k < count; k++) {
+        const int parent = parents[size_t(k)];
+        builder.addChild(parent >= 0 ? rig.jointNodes[size_t(parent)] : root,
+                         rig.jointNodes[size_t(k)]);
+    }
+}
+
+void addAttachmentPoints(GltfBuilder &builder, Skeleton *skeleton, Rig &rig)
+{
+    const int count = int(rig.jointNodes.size());
+    for (const QString &point : GltfCharacterExporter::attachmentPointNames()) {
+        const int track = skeleton->pose()->findTrack(point);
+        if (track < 0 || track >= count)
+            continue;
+        tinygltf::Node node;
+        node.name = point.toStdString();
+        builder.addChild(rig.jointNodes[size_t(track)], builder.addNode(node));
+        rig.attachmentPoints++;
+    }
+}
+
+// Without a skeleton, or one without nodes, the rig has no skin.
+Rig addRig(GltfBuilder &builder, Skeleton *skeleton, int root, const QString &code)
+{
+    Rig rig;
+    if (!skeleton || skeleton->nodeCount() == 0)
+        return rig;
+    addJointNodes(builder, skeleton, root, rig);
+    std::vector<matrix4> inverseBinds;
+    inverseBinds.reserve(rig.pose.size());
+    for (const BoneTransform &place : rig.pose)
+        inverseBinds.push_back(inverted(GltfFrame::matrix(place)));
+    tinygltf::Skin gltfSkin;
+    gltfSkin.name = code.toStdString();
+    gltfSkin.joints = rig.jointNodes;
+    gltfSkin.skeleton = root;
+    gltfSkin.inverseBindMatrices = builder.buffers().addMatrices(inverseBinds);
+    builder.model().skins.push_back(gltfSkin);
+    rig.skin = 0;
+    addAttachmentPoints(builder, skeleton, rig);
+    return rig;
+}
+
+// Lowers lowest to the mesh's lowest vertex; hasVertices tells whether lowest holds one yet.
+void takeLowestPoint(const tinygltf::Model &model, const tinygltf::Mesh &mesh, bool &hasVertices,
+                     float &lowest)
+{
+    for (const tinygltf::Primitive &primitive : mesh.primitives) {
+        const tinygltf::Accessor &positions =
+            model.accessors[size_t(primitive.attributes.at("POSITION"))];
+        if (positions.minValues.size() == 3 && positions.count > 0) {
+            lowest = hasVertices ? std::min(lowest, float(positions.minValues[1]))
+                                 : float(positions.minValues[1]);
+            hasVertices = true;
+        }
+    }
+}
+
+// Each skin is a scene of its own over the one skeleton, so that a reader shows one skin at a
+// time; a skinned mesh's node takes no transform, so it stands beside the model's. The model's
+// node then lifts the feet of the rest pose onto the ground. False when cancelled.
+bool addSkinScenes(GltfBuilder &builder, const std::vector<WLDModelSkin *> &skins,
+                   WLDMaterialPalette *palette, const QString &code, int root, const Rig &rig,
+                   const Step &step)
+{
+    const std::vector<BoneTransform> *binding = rig.skin >= 0 ? &rig.pose : nullptr;
+    float lowest = 0.0f;
+    bool hasVertices = false;
+    for (size_t k = 0; k < skins.size(); k++) {
+        WLDModelSkin *entry = skins[k];
+        tinygltf::Mesh mesh;
+        mesh.name = QStringLiteral("%1 skin %2").arg(code).arg(entry->id()).toStdString();
+        for (WLDMesh *part : entry->parts())
+            builder.appendPrimitives(mesh, part, palette, entry->id(), binding);
+        takeLowestPoint(builder.model(), mesh, hasVertices, lowest);
+        tinygltf::Node node;
+        node.name = mesh.name;
+        node.mesh = builder.addMesh(mesh);
+        if (node.mesh >= 0)
+            node.skin = rig.skin;
+        tinygltf::Value::Object extras;
+        extras["skin"] = tinygltf::Value(int(entry->id()));
+        node.extras = tinygltf::Value(extras);
+        const int scene = k == 0 ? 0 : builder.addScene(mesh.name);
+        if (k > 0)
+            builder.addRoot(root, scene);
+        builder.model().scenes[size_t(scene)].name = mesh.name;
+        builder.addRoot(builder.addNode(node), scene);
+        if (!step())
+            return false;
+    }
+    if (hasVertices && lowest != 0.0f)
+        builder.model().nodes[size_t(root)].translation = {0.0, GltfBuffers::number(-lowest), 0.0};
+    return true;
+}
+
+// The key frames' accessors. Times depend only on the count, so tracks of one length share
+// them, and so do their scales, which never change. A track loops: its first frame closes it
+// once more.
+class KeyFrames
+{
+public:
+    explicit KeyFrames(GltfBuffers &buffers) : m_buffers(buffers) {}
+
+    static quint32 keyCount(quint32 frames) { return frames > 1 ? frames + 1 : 1u; }
+
+    int times(quint32 frames)
+    {
+        auto found = m_times.find(frames);
+        if (found != m_times.end())
+            return found->second;
+        std::vector<float> values;
+        for (quint32 i = 0; i < keyCount(frames); i++)
+            values.push_back(float(i) / float(Animation::FRAMES_PER_SECOND));
+        return m_times[frames] = m_buffers.addTimes(values);
+    }
+
+    int scales(quint32 frames)
+    {
+        auto found = m_scales.find(frames);
+        if (found != m_scales.end())
+            return found->second;
+        return m_scales[frames] = m_buffers.addVec3(
+                   std::vector<vec3>(keyCount(frames), vec3(1.0f, 1.0f, 1.0f)), false);
+    }
+
+private:
+    GltfBuffers &m_buffers;
+    std::map<quint32, int> m_times;
+    std::map<quint32, int> m_scales;
+};
+
+// The track's translation, rotation and scale samplers and channels on the joint node.
+void addTrack(GltfBuilder &builder, KeyFrames &keys, const BoneTrack &track, int jointNode,
+              tinygltf::Animation &animation)
+{
+    const quint32 frames = track.frames ? track.frameCount : 0;
+    std::vector<vec3> locations;
+    std::vector<vec4> rotations;
+    for (quint32 i = 0; i < KeyFrames::keyCount(frames); i++) {
+        const BoneTransform t = frames == 0 ? BoneTransform::identity()
+                                            : GltfFrame::transform(track.frames[i % frames]);
+        locations.push_back(t.location);
+        rotations.push_back(unitRotation(t.rotation));
+    }
+    const int input = keys.times(frames);
+    const int locationOutput = builder.buffers().addVec3(locations, false);
+    const int rotationOutput = builder.buffers().addVec4(rotations);
+    const int scaleOutput = keys.scales(frames);
+    const std::pair<const char *, int> paths[] = {
+        {"translation", locationOutput}, {"rotation", rotationOutput}, {"scale", scaleOutput}};
+    for (const auto &entry : paths) {
+        tinygltf::AnimationSampler sampler;
+        sampler.input = input;
+        sampler.output = entry.second;
+        sampler.interpolation = "LINEAR";
+        animation.samplers.push_back(sampler);
+        tinygltf::AnimationChannel channel;
+        channel.sampler = int(animation.samplers.size()) - 1;
+        channel.target_node = jointNode;
+        channel.target_path = entry.first;
+        animation.channels.push_back(channel);
+    }
+}
+
+// Every animation of the skeleton that moves a joint, named by its code; the number added,
+// or -1 when cancelled.
+int addAnimations(GltfBuilder &builder, const QMap<QString, Animation *> &animations,
+                  const std::vector<int> &jointNodes, const Step &step)
+{
+    KeyFrames keys(builder.buffers());
+    int added = 0;
+    for (auto it = animations.constBegin(); it != animations.constEnd(); ++it) {
+        if (const Animation *animation = it.value()) {
+            tinygltf::Animation gltfAnimation;
+            gltfAnimation.name = it.key().toStdString();
+            const QVector<BoneTrack> tracks = animation->tracks();
+            for (int k = 0; k < tracks.size() && k < int(jointNodes.size()); k++)
+                addTrack(builder, keys, tracks[k], jointNodes[size_t(k)], gltfAnimation);
+            if (!gltfAnimation.channels.empty()) {
+                builder.model().animations.push_back(gltfAnimation);
+                added++;
+            }
+        }
+        if (!step())
+            return -1;
+    }
+    return added;
 }
 
 } // namespace
@@ -102,28 +336,36 @@ bool GltfCharacterExporter::exportModel(const QString &archivePath, const QStrin
         return fail(QStringLiteral("no model '%1' in the archive '%2'").arg(code, archivePath));
     if (object && skin > 0)
         return fail(QStringLiteral("the model '%1' has no skin %2").arg(code).arg(skin));
+    if (object)
+        return exportObject(object, code, path, progress);
+    return exportCharacter(character, code, path, skin, progress);
+}
 
+bool GltfCharacterExporter::exportObject(WLDMesh *object, const QString &code, const QString &path,
+                                         const ExportProgress &progress)
+{
     GltfBuilder builder;
     tinygltf::Node rootNode;
     rootNode.name = code.toStdString();
     const int root = builder.addNode(rootNode);
     builder.addRoot(root);
-    const QString cancelled = QStringLiteral("export cancelled");
+    tinygltf::Mesh mesh;
+    mesh.name = code.toStdString();
+    builder.appendPrimitives(mesh, object, object->palette(), 0);
+    builder.model().nodes[size_t(root)].mesh = builder.addMesh(mesh);
+    m_summary.skins = 1;
+    if (!builder.writeGlb(path, m_error, &m_summary.bytes))
+        return false;
+    if (progress)
+        progress(1, 1);
+    return true;
+}
 
-    if (object) {
-        tinygltf::Mesh mesh;
-        mesh.name = code.toStdString();
-        builder.appendPrimitives(mesh, object, object->palette(), 0);
-        builder.model().nodes[size_t(root)].mesh = builder.addMesh(mesh);
-        m_summary.skins = 1;
-        if (!builder.writeGlb(path, m_error, &m_summary.bytes))
-            return false;
-        if (progress)
-            progress(1, 1);
-        return true;
-    }
+bool GltfCharacterExporter::exportCharacter(CharacterModel *character, const QString &code,
+                                            const QString &path, int skin,
+                                            const ExportProgress &progress)
+{
     m_summary.character = true;
-
     std::vector<WLDModelSkin *> skins;
     for (WLDModelSkin *entry : character->skins()) {
         if (entry && (skin == ALL_SKINS || int(entry->id()) == skin))
@@ -137,177 +379,24 @@ bool GltfCharacterExporter::exportModel(const QString &archivePath, const QStrin
         skeleton ? skeleton->animations() : QMap<QString, Animation *>();
     const int total = int(skins.size()) + animations.size() + 1;
     int done = 0;
-    auto step = [&]() { return !progress || progress(++done, total); };
+    const Step step = [&]() { return !progress || progress(++done, total); };
+    const QString cancelled = QStringLiteral("export cancelled");
 
-    // The rest pose: each node's own transform and its place in the model.
-    std::vector<BoneTransform> pose;
-    std::vector<int> jointNodes;
-    int skinIndex = -1;
-    if (skeleton && skeleton->nodeCount() > 0) {
-        const QVector<SkeletonNode> tree = skeleton->tree();
-        const int count = tree.size();
-        const QVector<BoneTrack> poseTracks = skeleton->pose()->tracks();
-        std::vector<BoneTransform> local(size_t(count), BoneTransform::identity());
-        for (int k = 0; k < count && k < poseTracks.size(); k++)
-            local[size_t(k)] = poseTracks[k].interpolate(0.0);
-        // Nodes that the walk from the root does not reach hang from the model's node.
-        pose = local;
-        skeleton->pose()->transformationsAtFrame(pose.data(), count, 0.0);
-
-        std::vector<int> parents(size_t(count), -1);
-        for (const Skeleton::WalkStep &step : skeleton->walkOrder())
-            parents[size_t(step.node)] = step.parent;
-        for (int k = 0; k < count; k++) {
-            tinygltf::Node node;
-            node.name = nodeName(tree[k], k).toStdString();
-            const BoneTransform converted = GltfFrame::transform(local[size_t(k)]);
-            node.translation = GltfBuilder::array(converted.location);
-            node.rotation = GltfBuilder::array(unitRotation(converted.rotation));
-            jointNodes.push_back(builder.addNode(node));
-        }
-        for (int k = 0; k < count; k++) {
-            const int parent = parents[size_t(k)];
-            builder.addChild(parent >= 0 ? jointNodes[size_t(parent)] : root,
-                             jointNodes[size_t(k)]);
-        }
-
-        std::vector<matrix4> inverseBinds;
-        inverseBinds.reserve(size_t(count));
-        for (int k = 0; k < count; k++)
-            inverseBinds.push_back(inverted(GltfFrame::matrix(pose[size_t(k)])));
-        tinygltf::Skin gltfSkin;
-        gltfSkin.name = code.toStdString();
-        gltfSkin.joints = jointNodes;
-        gltfSkin.skeleton = root;
-        gltfSkin.inverseBindMatrices = builder.addMatrices(inverseBinds);
-        builder.model().skins.push_back(gltfSkin);
-        skinIndex = 0;
-        m_summary.joints = count;
-
-        for (const QString &point : attachmentPointNames()) {
-            const int track = skeleton->pose()->findTrack(point);
-            if (track < 0 || track >= count)
-                continue;
-            tinygltf::Node node;
-            node.name = point.toStdString();
-            builder.addChild(jointNodes[size_t(track)], builder.addNode(node));
-            m_summary.attachmentPoints++;
-        }
-    }
-
-    const std::vector<BoneTransform> *binding = skinIndex >= 0 ? &pose : nullptr;
-    WLDMaterialPalette *palette = character->mainMesh()->palette();
-    // Each skin is a scene of its own over the one skeleton, so that a reader shows one skin
-    // at a time; a skinned mesh's node takes no transform, so it stands beside the model's.
-    float lowest = 0.0f;
-    bool hasVertices = false;
-    for (size_t k = 0; k < skins.size(); k++) {
-        WLDModelSkin *entry = skins[k];
-        tinygltf::Mesh mesh;
-        mesh.name = QStringLiteral("%1 skin %2").arg(code).arg(entry->id()).toStdString();
-        for (WLDMesh *part : entry->parts())
-            builder.appendPrimitives(mesh, part, palette, entry->id(), binding);
-        for (const tinygltf::Primitive &primitive : mesh.primitives) {
-            const tinygltf::Accessor &positions =
-                builder.model().accessors[size_t(primitive.attributes.at("POSITION"))];
-            if (positions.minValues.size() == 3 && positions.count > 0) {
-                lowest = hasVertices ? std::min(lowest, float(positions.minValues[1]))
-                                     : float(positions.minValues[1]);
-                hasVertices = true;
-            }
-        }
-        tinygltf::Node node;
-        node.name = mesh.name;
-        node.mesh = builder.addMesh(mesh);
-        if (node.mesh >= 0)
-            node.skin = skinIndex;
-        tinygltf::Value::Object extras;
-        extras["skin"] = tinygltf::Value(int(entry->id()));
-        node.extras = tinygltf::Value(extras);
-        const int scene = k == 0 ? 0 : builder.addScene(mesh.name);
-        if (k > 0)
-            builder.addRoot(root, scene);
-        builder.model().scenes[size_t(scene)].name = mesh.name;
-        builder.addRoot(builder.addNode(node), scene);
-        m_summary.skins++;
-        if (!step())
-            return fail(cancelled);
-    }
-    // The feet of the rest pose stand on the ground.
-    if (hasVertices && lowest != 0.0f)
-        builder.model().nodes[size_t(root)].translation = {0.0, GltfBuilder::number(-lowest), 0.0};
-
-    // Key frame times depend only on the count, so tracks of one length share them. A track
-    // loops: its first frame closes it once more.
-    std::map<quint32, int> timeAccessors, scaleAccessors;
-    auto keyCount = [](quint32 frames) { return frames > 1 ? frames + 1 : 1u; };
-    auto timesFor = [&](quint32 frames) {
-        auto found = timeAccessors.find(frames);
-        if (found != timeAccessors.end())
-            return found->second;
-        std::vector<float> times;
-        for (quint32 i = 0; i < keyCount(frames); i++)
-            times.push_back(float(i) / float(Animation::FRAMES_PER_SECOND));
-        const int accessor = builder.addTimes(times);
-        timeAccessors[frames] = accessor;
-        return accessor;
-    };
-    auto scalesFor = [&](quint32 frames) {
-        auto found = scaleAccessors.find(frames);
-        if (found != scaleAccessors.end())
-            return found->second;
-        const int accessor =
-            builder.addVec3(std::vector<vec3>(keyCount(frames), vec3(1.0f, 1.0f, 1.0f)), false);
-        scaleAccessors[frames] = accessor;
-        return accessor;
-    };
-
-    for (auto it = animations.constBegin(); it != animations.constEnd(); ++it) {
-        const Animation *animation = it.value();
-        if (!animation)
-            continue;
-        tinygltf::Animation gltfAnimation;
-        gltfAnimation.name = it.key().toStdString();
-        const QVector<BoneTrack> tracks = animation->tracks();
-        for (int k = 0; k < tracks.size() && k < int(jointNodes.size()); k++) {
-            const BoneTrack &track = tracks[k];
-            const quint32 frames = track.frames ? track.frameCount : 0;
-            std::vector<vec3> locations;
-            std::vector<vec4> rotations;
-            for (quint32 i = 0; i < keyCount(frames); i++) {
-                const BoneTransform t = frames == 0
-                                            ? BoneTransform::identity()
-                                            : GltfFrame::transform(track.frames[i % frames]);
-                locations.push_back(t.location);
-                rotations.push_back(unitRotation(t.rotation));
-            }
-            const int input = timesFor(frames);
-            const int locationOutput = builder.addVec3(locations, false);
-            const int rotationOutput = builder.addVec4(rotations);
-            const int scaleOutput = scalesFor(frames);
-            const std::pair<const char *, int> paths[] = {{"translation", locationOutput},
-                                                          {"rotation", rotationOutput},
-                                                          {"scale", scaleOutput}};
-            for (const auto &entry : paths) {
-                tinygltf::AnimationSampler sampler;
-                sampler.input = input;
-                sampler.output = entry.second;
-                sampler.interpolation = "LINEAR";
-                gltfAnimation.samplers.push_back(sampler);
-                tinygltf::AnimationChannel channel;
-                channel.sampler = int(gltfAnimation.samplers.size()) - 1;
-                channel.target_node = jointNodes[size_t(k)];
-                channel.target_path = entry.first;
-                gltfAnimation.channels.push_back(channel);
-            }
-        }
-        if (!gltfAnimation.channels.empty()) {
-            builder.model().animations.push_back(gltfAnimation);
-            m_summary.animations++;
-        }
-        if (!step())
-            return fail(cancelled);
-    }
+    GltfBuilder builder;
+    tinygltf::Node rootNode;
+    rootNode.name = code.toStdString();
+    const int root = builder.addNode(rootNode);
+    builder.addRoot(root);
+    const Rig rig = addRig(builder, skeleton, root, code);
+    m_summary.joints = int(rig.jointNodes.size());
+    m_summary.attachmentPoints = rig.attachmentPoints;
+    if (!addSkinScenes(builder, skins, character->mainMesh()->palette(), code, root, rig, step))
+        return fail(cancelled);
+    m_summary.skins = int(skins.size());
+    const int added = addAnimations(builder, animations, rig.jointNodes, step);
+    if (added < 0)
+        return fail(cancelled);
+    m_summary.animations = added;
 
     if (!builder.writeGlb(path, m_error, &m_summary.bytes))
         return false;

@@ -68,6 +68,124 @@ QString modelName(WLDMesh *model)
     return name.remove(QLatin1String("_DMSPRITEDEF"));
 }
 
+// A child node of the root, named, to group its kind of node.
+int addGroupNode(GltfBuilder &builder, int root, const char *name)
+{
+    tinygltf::Node node;
+    node.name = name;
+    const int index = builder.addNode(node);
+    builder.addChild(root, index);
+    return index;
+}
+
+// The region's node, named and with its type in the extras when it is of a special type.
+tinygltf::Node regionNode(GltfBuilder &builder, RegionActor *region, unsigned number,
+                          WLDMaterialPalette *palette)
+{
+    tinygltf::Mesh mesh;
+    mesh.name = QStringLiteral("R%1").arg(number).toStdString();
+    builder.appendPrimitives(mesh, region->mesh(), palette, 0);
+    tinygltf::Node node;
+    node.name = mesh.name;
+    node.mesh = builder.addMesh(mesh);
+    const ZoneRegionType type = region->regionType();
+    if (type != NormalRegion) {
+        node.name += std::string(" (") + regionTypeName(type) + ")";
+        tinygltf::Value::Object extras;
+        extras["regionType"] = tinygltf::Value(std::string(regionTypeName(type)));
+        extras["region"] = tinygltf::Value(int(number));
+        if (type == ZonePointRegion)
+            extras["zonePoint"] = tinygltf::Value(int(region->zonePointID()));
+        node.extras = tinygltf::Value(extras);
+    }
+    return node;
+}
+
+// The mesh of an object with baked colours: its model's primitives over its colours, one mesh
+// for all objects of the model with equal colours.
+int colouredMesh(GltfBuilder &builder, ModelMeshes &meshes, WLDMesh *model, ObjectActor *object)
+{
+    const int vertexCount = model->def()->vertices.size();
+    std::vector<uint32_t> colors(size_t(vertexCount), DEFAULT_VERTEX_COLOR);
+    const QVector<uint32_t> &baked = object->colors();
+    std::copy_n(baked.constBegin(), std::min(vertexCount, int(baked.size())), colors.begin());
+    const QByteArray key(reinterpret_cast<const char *>(colors.data()),
+                         int(colors.size() * sizeof(uint32_t)));
+    auto same = meshes.byColours.constFind(key);
+    if (same != meshes.byColours.constEnd())
+        return same.value();
+    tinygltf::Mesh lit = meshes.primitives;
+    const int colorAccessor = builder.buffers().addColors(colors);
+    for (tinygltf::Primitive &primitive : lit.primitives)
+        primitive.attributes["COLOR_0"] = colorAccessor;
+    const int meshIndex = builder.addMesh(lit);
+    meshes.byColours.insert(key, meshIndex);
+    return meshIndex;
+}
+
+tinygltf::Node objectNode(ObjectActor *object, const std::string &name, int meshIndex)
+{
+    tinygltf::Node node;
+    node.name = name;
+    node.mesh = meshIndex;
+    node.translation = GltfBuffers::array(GltfFrame::position(object->location()));
+    node.rotation = GltfBuffers::array(GltfFrame::rotation(object->rotation()));
+    node.scale = GltfBuffers::array(GltfFrame::scale(object->scale()));
+    return node;
+}
+
+// A node per model whose objects are drawn as instances of its plain mesh; true when any is.
+bool addInstances(GltfBuilder &builder, int parent, std::map<WLDMesh *, ModelMeshes> &models,
+                  const std::vector<WLDMesh *> &modelOrder)
+{
+    bool instanced = false;
+    for (WLDMesh *model : modelOrder) {
+        ModelMeshes &meshes = models[model];
+        if (meshes.instances.empty())
+            continue;
+        std::vector<vec3> translations, scales;
+        std::vector<vec4> rotations;
+        for (ObjectActor *object : meshes.instances) {
+            translations.push_back(GltfFrame::position(object->location()));
+            rotations.push_back(GltfFrame::rotation(object->rotation()));
+            scales.push_back(GltfFrame::scale(object->scale()));
+        }
+        tinygltf::Node node;
+        node.name = meshes.primitives.name + " (instances)";
+        node.mesh = builder.addMesh(meshes.primitives);
+        tinygltf::Value::Object attributes;
+        attributes["TRANSLATION"] = tinygltf::Value(builder.buffers().addVec3(translations, false));
+        attributes["ROTATION"] = tinygltf::Value(builder.buffers().addVec4(rotations));
+        attributes["SCALE"] = tinygltf::Value(builder.buffers().addVec3(scales, false));
+        tinygltf::Value::Object extension;
+        extension["attributes"] = tinygltf::Value(attributes);
+        node.extensions["EXT_mesh_gpu_instancing"] = tinygltf::Value(extension);
+        builder.addChild(parent, builder.addNode(node));
+        instanced = true;
+    }
+    return instanced;
+}
+
+// A point light: glTF's colour is the light's at full brightness, which the intensity carries.
+tinygltf::Light pointLight(LightActor *light)
+{
+    const LightParams &params = light->params();
+    const vec3 colour(float(unitRange(params.color.x)), float(unitRange(params.color.y)),
+                      float(unitRange(params.color.z)));
+    const double brightest = std::max({double(colour.x), double(colour.y), double(colour.z)});
+    tinygltf::Light gltfLight;
+    gltfLight.name = QStringLiteral("light %1").arg(light->lightID()).toStdString();
+    gltfLight.type = "point";
+    if (brightest > 0.0)
+        gltfLight.color = {colour.x / brightest, colour.y / brightest, colour.z / brightest};
+    else
+        gltfLight.color = {0.0, 0.0, 0.0};
+    gltfLight.intensity = GltfZoneExporter::lightIntensity(colour, params.bounds.radius);
+    gltfLight.range =
+        std::isfinite(params.bounds.radius) ? std::max(0.0, double(params.bounds.radius)) : 0.0;
+    return gltfLight;
+}
+
 } // namespace
 
 const char *const GltfZoneExporter::LIGHT_RULE =
@@ -117,7 +235,7 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     const QVector<ObjectActor *> &objects = zone->objects()->objects();
     const int total = int(terrain->regionCount()) + objects.size() + 1;
     int done = 0;
-    auto step = [&]() { return !progress || progress(++done, total); };
+    const Step step = [&]() { return !progress || progress(++done, total); };
     const QString cancelled = QStringLiteral("export cancelled");
 
     GltfBuilder builder;
@@ -125,41 +243,42 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     rootNode.name = zoneName.toStdString();
     const int root = builder.addNode(rootNode);
     builder.addRoot(root);
+    if (!addTerrain(builder, root, terrain, step) ||
+        !addObjects(builder, root, objects, options, step))
+        return fail(cancelled);
+    addLights(builder, root, zone->lights());
+    if (options.sky && !addSky(builder, root, game, assetDir))
+        return false;
 
-    tinygltf::Node terrainNode;
-    terrainNode.name = "terrain";
-    const int terrainIndex = builder.addNode(terrainNode);
-    builder.addChild(root, terrainIndex);
+    if (!builder.writeGlb(path, m_error, &m_summary.bytes))
+        return false;
+    step();
+    return true;
+}
+
+bool GltfZoneExporter::addTerrain(GltfBuilder &builder, int root, ZoneTerrain *terrain,
+                                  const Step &step)
+{
+    const int terrainIndex = addGroupNode(builder, root, "terrain");
     for (unsigned r = 1; r <= terrain->regionCount(); r++) {
         if (RegionActor *region = terrain->regionActor(r)) {
-            tinygltf::Mesh mesh;
-            mesh.name = QStringLiteral("R%1").arg(r).toStdString();
-            builder.appendPrimitives(mesh, region->mesh(), terrain->palette(), 0);
-            tinygltf::Node node;
-            node.name = mesh.name;
-            node.mesh = builder.addMesh(mesh);
-            const ZoneRegionType type = region->regionType();
-            if (type != NormalRegion) {
-                node.name += std::string(" (") + regionTypeName(type) + ")";
-                tinygltf::Value::Object extras;
-                extras["regionType"] = tinygltf::Value(std::string(regionTypeName(type)));
-                extras["region"] = tinygltf::Value(int(r));
-                if (type == ZonePointRegion)
-                    extras["zonePoint"] = tinygltf::Value(int(region->zonePointID()));
-                node.extras = tinygltf::Value(extras);
+            const tinygltf::Node node = regionNode(builder, region, r, terrain->palette());
+            if (region->regionType() != NormalRegion)
                 m_summary.specialRegions++;
-            }
             builder.addChild(terrainIndex, builder.addNode(node));
             m_summary.regions++;
         }
         if (!step())
-            return fail(cancelled);
+            return false;
     }
+    return true;
+}
 
-    tinygltf::Node objectsNode;
-    objectsNode.name = "objects";
-    const int objectsIndex = builder.addNode(objectsNode);
-    builder.addChild(root, objectsIndex);
+bool GltfZoneExporter::addObjects(GltfBuilder &builder, int root,
+                                  const QVector<ObjectActor *> &objects, const Options &options,
+                                  const Step &step)
+{
+    const int objectsIndex = addGroupNode(builder, root, "objects");
     // glTF keeps vertex colours in the mesh: objects without baked colours share their
     // model's mesh, and objects of one model with equal colours share one mesh over the
     // model's accessors and their colours.
@@ -177,100 +296,39 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
         }
         ModelMeshes &meshes = found->second;
         const bool drawn = !meshes.primitives.primitives.empty();
-        int meshIndex = -1;
-        if (drawn && object->colors().isEmpty()) {
-            if (options.instancing) {
-                meshes.instances.push_back(object);
-                m_summary.objects++;
-                if (!step())
-                    return fail(cancelled);
-                continue;
-            }
-            if (meshes.plain < 0)
-                meshes.plain = builder.addMesh(meshes.primitives);
-            meshIndex = meshes.plain;
-        } else if (drawn) {
-            const int vertexCount = model->def()->vertices.size();
-            std::vector<uint32_t> colors(size_t(vertexCount), DEFAULT_VERTEX_COLOR);
-            const QVector<uint32_t> &baked = object->colors();
-            std::copy_n(baked.constBegin(), std::min(vertexCount, int(baked.size())),
-                        colors.begin());
-            const QByteArray key(reinterpret_cast<const char *>(colors.data()),
-                                 int(colors.size() * sizeof(uint32_t)));
-            auto same = meshes.byColours.constFind(key);
-            if (same != meshes.byColours.constEnd()) {
-                meshIndex = same.value();
-            } else {
-                tinygltf::Mesh lit = meshes.primitives;
-                const int colorAccessor = builder.addColors(colors);
-                for (tinygltf::Primitive &primitive : lit.primitives)
-                    primitive.attributes["COLOR_0"] = colorAccessor;
-                meshIndex = builder.addMesh(lit);
-                meshes.byColours.insert(key, meshIndex);
-            }
-        }
-        tinygltf::Node node;
-        node.name = meshes.primitives.name;
-        node.mesh = meshIndex;
-        node.translation = GltfBuilder::array(GltfFrame::position(object->location()));
-        node.rotation = GltfBuilder::array(GltfFrame::rotation(object->rotation()));
-        node.scale = GltfBuilder::array(GltfFrame::scale(object->scale()));
-        builder.addChild(objectsIndex, builder.addNode(node));
+        const bool plain = drawn && object->colors().isEmpty();
         m_summary.objects++;
-        if (!step())
-            return fail(cancelled);
-    }
-    bool instanced = false;
-    for (WLDMesh *model : modelOrder) {
-        ModelMeshes &meshes = models[model];
-        if (meshes.instances.empty())
-            continue;
-        std::vector<vec3> translations, scales;
-        std::vector<vec4> rotations;
-        for (ObjectActor *object : meshes.instances) {
-            translations.push_back(GltfFrame::position(object->location()));
-            rotations.push_back(GltfFrame::rotation(object->rotation()));
-            scales.push_back(GltfFrame::scale(object->scale()));
+        if (plain && options.instancing) {
+            meshes.instances.push_back(object);
+        } else {
+            int meshIndex = -1;
+            if (plain) {
+                if (meshes.plain < 0)
+                    meshes.plain = builder.addMesh(meshes.primitives);
+                meshIndex = meshes.plain;
+            } else if (drawn) {
+                meshIndex = colouredMesh(builder, meshes, model, object);
+            }
+            builder.addChild(objectsIndex, builder.addNode(objectNode(
+                                               object, meshes.primitives.name, meshIndex)));
         }
-        tinygltf::Node node;
-        node.name = meshes.primitives.name + " (instances)";
-        node.mesh = builder.addMesh(meshes.primitives);
-        tinygltf::Value::Object attributes;
-        attributes["TRANSLATION"] = tinygltf::Value(builder.addVec3(translations, false));
-        attributes["ROTATION"] = tinygltf::Value(builder.addVec4(rotations));
-        attributes["SCALE"] = tinygltf::Value(builder.addVec3(scales, false));
-        tinygltf::Value::Object extension;
-        extension["attributes"] = tinygltf::Value(attributes);
-        node.extensions["EXT_mesh_gpu_instancing"] = tinygltf::Value(extension);
-        builder.addChild(objectsIndex, builder.addNode(node));
-        instanced = true;
+        if (!step())
+            return false;
     }
-    if (instanced)
+    if (addInstances(builder, objectsIndex, models, modelOrder))
         builder.model().extensionsUsed.push_back("EXT_mesh_gpu_instancing");
+    return true;
+}
 
-    tinygltf::Node lightsNode;
-    lightsNode.name = "lights";
-    const int lightsIndex = builder.addNode(lightsNode);
-    builder.addChild(root, lightsIndex);
-    for (LightActor *light : zone->lights()) {
-        const LightParams &params = light->params();
-        const vec3 colour(float(unitRange(params.color.x)), float(unitRange(params.color.y)),
-                          float(unitRange(params.color.z)));
-        const double brightest = std::max({double(colour.x), double(colour.y), double(colour.z)});
-        tinygltf::Light gltfLight;
-        gltfLight.name = QStringLiteral("light %1").arg(light->lightID()).toStdString();
-        gltfLight.type = "point";
-        if (brightest > 0.0)
-            gltfLight.color = {colour.x / brightest, colour.y / brightest, colour.z / brightest};
-        else
-            gltfLight.color = {0.0, 0.0, 0.0};
-        gltfLight.intensity = lightIntensity(colour, params.bounds.radius);
-        gltfLight.range =
-            std::isfinite(params.bounds.radius) ? std::max(0.0, double(params.bounds.radius)) : 0.0;
-        builder.model().lights.push_back(gltfLight);
+void GltfZoneExporter::addLights(GltfBuilder &builder, int root,
+                                 const QVector<LightActor *> &lights)
+{
+    const int lightsIndex = addGroupNode(builder, root, "lights");
+    for (LightActor *light : lights) {
+        builder.model().lights.push_back(pointLight(light));
         tinygltf::Node node;
-        node.name = gltfLight.name;
-        node.translation = GltfBuilder::array(GltfFrame::position(params.bounds.pos));
+        node.name = builder.model().lights.back().name;
+        node.translation = GltfBuffers::array(GltfFrame::position(light->params().bounds.pos));
         tinygltf::Value::Object extension;
         extension["light"] = tinygltf::Value(int(builder.model().lights.size()) - 1);
         node.extensions["KHR_lights_punctual"] = tinygltf::Value(extension);
@@ -279,14 +337,6 @@ bool GltfZoneExporter::exportZone(const QString &assetDir, const QString &zoneNa
     }
     if (!builder.model().lights.empty())
         builder.model().extensionsUsed.push_back("KHR_lights_punctual");
-
-    if (options.sky && !addSky(builder, root, game, assetDir))
-        return false;
-
-    if (!builder.writeGlb(path, m_error, &m_summary.bytes))
-        return false;
-    step();
-    return true;
 }
 
 bool GltfZoneExporter::addSky(GltfBuilder &builder, int root, Game *game, const QString &assetDir)

@@ -5,9 +5,15 @@
 #include "export/ExportProgress.h"
 
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 class Game;
 class GltfBuilder;
+class LightActor;
+class ObjectActor;
+class ZoneTerrain;
 
 // Writes a zone as one binary glTF file: a node per terrain region with its mesh, a node per
 // placed object sharing one mesh per object model (or, with instancing, one node per model
@@ -51,7 +57,15 @@ public:
     const Summary &summary() const { return m_summary; }
 
 private:
+    // Told that one more step of the export is done; false when the export is cancelled.
+    using Step = std::function<bool()>;
+
     bool fail(const QString &error);
+    // False when cancelled.
+    bool addTerrain(GltfBuilder &builder, int root, ZoneTerrain *terrain, const Step &step);
+    bool addObjects(GltfBuilder &builder, int root, const QVector<ObjectActor *> &objects,
+                    const Options &options, const Step &step);
+    void addLights(GltfBuilder &builder, int root, const QVector<LightActor *> &lights);
     bool addSky(GltfBuilder &builder, int root, Game *game, const QString &assetDir);
 
     QString m_error;

@@ -43,6 +43,32 @@ QString TextureExporter::safeFileName(const QString &name, QString *reason)
     return stem + QLatin1String(".png");
 }
 
+bool TextureExporter::writeImage(const QString &file, const QString &name, const QByteArray &data)
+{
+    const QImage image = decode(data);
+    if (image.isNull()) {
+        m_problems << QStringLiteral("cannot decode '%1'").arg(name);
+        return false;
+    }
+    QByteArray png;
+    QBuffer encoded(&png);
+    QString error;
+    if (!QFileInfo(file).dir().mkpath(QStringLiteral("."))) {
+        m_problems
+            << QStringLiteral("cannot make the directory '%1'").arg(QFileInfo(file).absolutePath());
+        return false;
+    }
+    if (!encoded.open(QIODevice::WriteOnly) || !image.save(&encoded, "PNG")) {
+        m_problems << QStringLiteral("cannot encode '%1' as PNG").arg(name);
+        return false;
+    }
+    if (!ExportFile::write(file, png, error)) {
+        m_problems << error;
+        return false;
+    }
+    return true;
+}
+
 bool TextureExporter::exportTextures(const QString &archivePath, const QString &dir,
                                      const ExportProgress &progress)
 {
@@ -79,25 +105,9 @@ bool TextureExporter::exportTextures(const QString &archivePath, const QString &
             if (taken.contains(target.toLower()))
                 target = target.left(target.size() - 4) + QLatin1Char('.') +
                          QFileInfo(name).suffix() + QLatin1String(".png");
-            const QImage image = decode(archive->unpackFile(name));
-            if (image.isNull()) {
-                m_problems << QStringLiteral("cannot decode '%1'").arg(name);
-            } else {
-                const QString file = out.filePath(target);
-                QByteArray png;
-                QBuffer encoded(&png);
-                QString error;
-                if (!QFileInfo(file).dir().mkpath(QStringLiteral("."))) {
-                    m_problems << QStringLiteral("cannot make the directory '%1'")
-                                      .arg(QFileInfo(file).absolutePath());
-                } else if (!encoded.open(QIODevice::WriteOnly) || !image.save(&encoded, "PNG")) {
-                    m_problems << QStringLiteral("cannot encode '%1' as PNG").arg(name);
-                } else if (!ExportFile::write(file, png, error)) {
-                    m_problems << error;
-                } else {
-                    taken.insert(target.toLower());
-                    m_written << target;
-                }
+            if (writeImage(out.filePath(target), name, archive->unpackFile(name))) {
+                taken.insert(target.toLower());
+                m_written << target;
             }
         }
         if (progress && !progress(i + 1, names.size())) {

@@ -32,6 +32,9 @@ public:
     static QString safeFileName(const QString &name, QString *reason);
 
 private:
+    // Writes the image of a file's contents as a PNG file; false with a line in problems().
+    bool writeImage(const QString &file, const QString &name, const QByteArray &data);
+
     QStringList m_problems;
     QStringList m_written;
 };
