@@ -116,6 +116,28 @@ enum class DXT
     DXT5
 };
 
+// Decodes one 4 x 4 block into the image at (x, y).
+void decodeBlock(DXT format, const uchar *block, QImage &image, int x, int y)
+{
+    Colour pixels[16];
+    if (format == DXT::DXT5) {
+        decodeColourBlock(block + 8, false, pixels);
+        decodeAlphaBlock(block, pixels);
+    } else if (format == DXT::DXT3) {
+        decodeColourBlock(block + 8, false, pixels);
+        decodeExplicitAlphaBlock(block, pixels);
+    } else {
+        decodeColourBlock(block, true, pixels);
+    }
+    for (int row = 0; row < 4; row++) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y + row)) + x;
+        for (int column = 0; column < 4; column++) {
+            const Colour &c = pixels[row * 4 + column];
+            line[column] = qRgba(c.r, c.g, c.b, c.a);
+        }
+    }
+}
+
 // The largest level of a DXT1, DXT3 or DXT5 file, its rows in stored order, which is top
 // row first.
 bool decodeDXT(const QByteArray &data, QImage *out)
@@ -158,26 +180,10 @@ bool decodeDXT(const QByteArray &data, QImage *out)
     if (image.isNull())
         return false;
     const uchar *block = bytes + DDS_HEADER;
-    Colour pixels[16];
     for (quint64 by = 0; by < blocksY; by++) {
         for (quint64 bx = 0; bx < blocksX; bx++) {
-            if (format == DXT::DXT5) {
-                decodeColourBlock(block + 8, false, pixels);
-                decodeAlphaBlock(block, pixels);
-            } else if (format == DXT::DXT3) {
-                decodeColourBlock(block + 8, false, pixels);
-                decodeExplicitAlphaBlock(block, pixels);
-            } else {
-                decodeColourBlock(block, true, pixels);
-            }
+            decodeBlock(format, block, image, int(bx * 4), int(by * 4));
             block += blockSize;
-            for (int y = 0; y < 4; y++) {
-                auto *row = reinterpret_cast<QRgb *>(image.scanLine(int(by * 4 + y))) + bx * 4;
-                for (int x = 0; x < 4; x++) {
-                    const Colour &c = pixels[y * 4 + x];
-                    row[x] = qRgba(c.r, c.g, c.b, c.a);
-                }
-            }
         }
     }
     *out = image;
