@@ -8,7 +8,8 @@ include(GNUInstallDirs)
 set(TARVANE_PROGRAMS TarvaneZoneViewer TarvaneCharacterViewer TarvaneLauncher tarvane-assets
                      tarvane-demo-world tarvane-stress-world tarvane-sample-assets
                      tarvane-testserver)
-set(TARVANE_LIBRARIES TarvaneCore TarvaneNetwork TarvaneRender TarvaneGame TarvaneUI)
+set(TARVANE_LIBRARIES TarvaneCore TarvaneNetwork TarvaneRender TarvaneGame TarvaneExport
+                      TarvaneUI)
 # Relative run paths, so that the installed tree works from any prefix and inside a DESTDIR.
 file(RELATIVE_PATH TARVANE_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${TARVANE_PRIVATE_LIB_DIR})
 set_target_properties(${TARVANE_PROGRAMS} PROPERTIES

@@ -8,11 +8,13 @@
 class Material
 {
 public:
+    // Where the images came from, which decides only the row the renderer samples at t = 0:
+    // the images themselves are upright and in QImage's pixel order (TextureFile::decode).
     enum OriginType
     {
-        // Rows in stored order; each pixel holds red, green, blue, alpha bytes in memory.
+        // Sampled top row first.
         FromDDS = 0,
-        // Decoded by the image library; packed bottom row first.
+        // Sampled bottom row first, the row a bitmap file stores first.
         FromBitmap = 1
     };
 
@@ -38,9 +40,10 @@ public:
     int width() const;
     int height() const;
 
-    // Decodes the largest level of a DXT1, DXT3 or DXT5 file into a 32-bit ARGB image whose pixels
-    // hold the bytes red, green, blue, alpha in memory (so red and blue trade places).
-    static bool loadTextureDDS(const char *data, unsigned size, QImage &out);
+    static bool isSampledBottomRowFirst(OriginType origin) { return origin == FromBitmap; }
+    // The upright image with its rows in the order the renderer samples them, the row at t = 0
+    // first.
+    static QImage sampledRows(const QImage &image, OriginType origin);
 
 private:
     QVector<QImage> m_images;

@@ -8,13 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Texture bytes sent to the GPU per check, so that no frame stalls on a large array.
-const size_t UPLOAD_STEP_BYTES = size_t(8) << 20;
-
-} // namespace
-
 MaterialArray::~MaterialArray()
 {
     clear(nullptr);

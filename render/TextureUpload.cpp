@@ -24,38 +24,22 @@ bool isSupported(QImage::Format format)
            format == QImage::Format_ARGB32;
 }
 
-// The image as 32-bit pixels with the bytes blue, green, red, alpha in memory, rows in their
-// stored order. DDS layers hold red and blue in each other's places and are put right here,
-// so that one array can mix them with bitmaps.
-QImage toArrayOrder(const QImage &image, bool fromDDS)
+// The image as 32-bit pixels with the bytes blue, green, red, alpha in memory, as the arrays
+// take them, rows in the image's order.
+QImage toArrayOrder(const QImage &image)
 {
+    if (image.format() != QImage::Format_Indexed8)
+        return image.convertToFormat(QImage::Format_ARGB32);
     QImage out(image.size(), QImage::Format_ARGB32);
     if (out.isNull())
         return out;
     const int w = image.width();
-    if (image.format() == QImage::Format_Indexed8) {
-        const QVector<QRgb> table = image.colorTable();
-        for (int y = 0; y < image.height(); y++) {
-            const uchar *src = image.constScanLine(y);
-            auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = 0; x < w; x++)
-                dst[x] = src[x] < table.size() ? table[src[x]] : 0;
-        }
-    } else {
-        for (int y = 0; y < image.height(); y++) {
-            const uchar *src = image.constScanLine(y);
-            uchar *dst = out.scanLine(y);
-            if (!fromDDS) {
-                memcpy(dst, src, size_t(w) * 4);
-                continue;
-            }
-            for (int x = 0; x < w; x++) {
-                dst[x * 4 + 0] = src[x * 4 + 2];
-                dst[x * 4 + 1] = src[x * 4 + 1];
-                dst[x * 4 + 2] = src[x * 4 + 0];
-                dst[x * 4 + 3] = src[x * 4 + 3];
-            }
-        }
+    const QVector<QRgb> table = image.colorTable();
+    for (int y = 0; y < image.height(); y++) {
+        const uchar *src = image.constScanLine(y);
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; x++)
+            dst[x] = src[x] < table.size() ? table[src[x]] : 0;
     }
     return out;
 }
@@ -142,7 +126,7 @@ void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, i
             for (const QImage &image : frames) {
                 group.layers.append(m_images.size());
                 m_images.append(image);
-                m_ddsFlags.append(material->origin() == Material::FromDDS ? 1 : 0);
+                m_bottomRowFirst.append(Material::isSampledBottomRowFirst(material->origin()));
             }
         }
         material->setSubTextureCount(unsigned(frames.size()));
@@ -206,7 +190,7 @@ void TextureUpload::run()
                     qDebug("Unsupported pixel format: %d", int(image.format()));
                     continue;
                 }
-                QImage base = toArrayOrder(image, m_ddsFlags[index] != 0);
+                QImage base = toArrayOrder(image);
                 if (base.isNull())
                     continue;
                 if (base.width() != group.width || base.height() != group.height)
@@ -231,7 +215,7 @@ void TextureUpload::packLayer(const Group &group, int level, int layer, const QI
                                                   Qt::FastTransformation);
     if (image.width() != levelWidth || image.height() != levelHeight)
         return;
-    const bool flip = m_ddsFlags[group.layers[layer]] == 0;
+    const bool flip = m_bottomRowFirst[group.layers[layer]];
     uint8_t *dst = m_pixels + group.levelOffsets[level] +
                    size_t(layer) * size_t(levelWidth) * size_t(levelHeight) * 4;
     for (int r = 0; r < levelHeight; r++) {
@@ -345,8 +329,8 @@ void TextureUpload::release(RenderContext *ctx)
     }
     m_images.clear();
     m_images.squeeze();
-    m_ddsFlags.clear();
-    m_ddsFlags.squeeze();
+    m_bottomRowFirst.clear();
+    m_bottomRowFirst.squeeze();
     m_materials.clear();
     m_materials.squeeze();
     m_materialGroups.clear();

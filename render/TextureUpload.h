@@ -99,7 +99,8 @@ private:
     // The group of each material in m_materials, -1 for none.
     QVector<int> m_materialGroups;
     QVector<QImage> m_images;
-    QVector<uint8_t> m_ddsFlags;
+    // Per image: the renderer samples it bottom row first.
+    QVector<bool> m_bottomRowFirst;
     QVector<Group> m_groups;
     uint8_t *m_pixels = nullptr;
     size_t m_pixelsSize = 0;

@@ -5,7 +5,7 @@
 // The reference, timed in the same run, writes the same number of bytes to a file in one go.
 // peak_rss_MiB is the process's peak resident memory, the demo world's writing included.
 
-#include "game/export/GltfZoneExporter.h"
+#include "export/GltfZoneExporter.h"
 #include "tools/demo-world/DemoWorld.h"
 
 #include <QByteArray>

@@ -1,16 +1,17 @@
 #include "../../tests/render/GLTestContext.h"
+#include "core/stream/LoadBudget.h"
 #include "render/Material.h"
 #include "render/MaterialArray.h"
 #include "render/MeshBuffer.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "render/TextureFile.h"
 #include "render/TextureUpload.h"
 
 #include <GL/glew.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QThread>
@@ -87,16 +88,13 @@ const QVector<QByteArray> &textureFiles()
 Material *decode(const QByteArray &file)
 {
     auto *material = new Material();
-    QBuffer in;
-    in.setData(file);
-    in.open(QIODevice::ReadOnly);
-    QImage image = QImageReader(&in).read();
-    if (!image.isNull()) {
-        material->setOrigin(Material::FromBitmap);
-    } else {
-        Material::loadTextureDDS(file.constData(), unsigned(file.size()), image);
-        material->setOrigin(Material::FromDDS);
-    }
+    QImage image;
+    bool fromDDS = false;
+    QString problem;
+    // Each file is a load of its own, as far as the budget goes.
+    LoadBudget::instance().reset();
+    TextureFile::decode(file, QString(), QString(), &image, &fromDDS, &problem);
+    material->setOrigin(fromDDS ? Material::FromDDS : Material::FromBitmap);
     material->setImages({image});
     return material;
 }

@@ -22,15 +22,14 @@
 
 namespace {
 
-const quint32 CUSTOM_RENDER_MODE = 0x80000000u;
-
-// Applies a render mode to the colour table of every paletted image; false for the modes
-// that draw with alpha blending.
-bool applyRenderMode(quint32 mode, QVector<QImage> &images, const QString &spriteName)
+// Applies the definition's render mode to the colour table of every paletted image; false for
+// the modes that draw with alpha blending.
+bool applyRenderMode(const MaterialDefFragment *def, QVector<QImage> &images,
+                     const QString &spriteName)
 {
-    if (!(mode & CUSTOM_RENDER_MODE))
+    if (!def->hasCustomRenderMode())
         return true;
-    const quint32 value = mode & ~CUSTOM_RENDER_MODE;
+    const quint32 value = def->customRenderMode();
     const char *unsupported = nullptr;
     switch (value) {
     case 1:
@@ -43,7 +42,7 @@ bool applyRenderMode(quint32 mode, QVector<QImage> &images, const QString &sprit
             QVector<QRgb> table = image.colorTable();
             if (table.isEmpty())
                 continue;
-            if (value == 19) {
+            if (value == MaterialDefFragment::COLOUR_KEY_MODE) {
                 table[0] = 0;
             } else {
                 for (QRgb &colour : table) {
@@ -98,7 +97,7 @@ void WLDMaterialPalette::createSlots(bool withDefs)
         WLDMaterialSlot *slot = new WLDMaterialSlot(matDef->name());
         if (withDefs)
             slot->baseMaterial().setDef(matDef);
-        slot->setVisible(matDef->renderMode != 0);
+        slot->setVisible(matDef->isDrawn());
         m_slots.append(slot);
     }
 }
@@ -156,7 +155,7 @@ void WLDMaterialPalette::exportMaterial(MaterialArray *array, unsigned &offset,
                                         MaterialDefFragment *def, Material *&material,
                                         uint32_t &index) const
 {
-    material = (def && def->renderMode != 0) ? loadMaterial(def) : nullptr;
+    material = (def && def->isDrawn()) ? loadMaterial(def) : nullptr;
     index = material ? offset : WLDMaterial::INVALID_INDEX;
     array->setMaterial(offset, material);
     offset++;
@@ -274,7 +273,7 @@ Material *WLDMaterialPalette::loadMaterial(MaterialDefFragment *def) const
             images.append(image);
         }
     }
-    const bool opaque = applyRenderMode(def->renderMode, images, sprite->name());
+    const bool opaque = applyRenderMode(def, images, sprite->name());
     Material *material = new Material();
     material->setOpaque(opaque);
     material->setImages(images);

@@ -14,15 +14,15 @@
 #include "render/MeshBuffer.h"
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
+#include "render/UploadState.h"
 
 #include <QElapsedTimer>
 #include <QtDebug>
 
 namespace {
 
-// Per frame: time spent creating texture arrays, bytes of mesh data sent.
+// Time spent creating texture arrays per frame.
 const qint64 UPLOAD_STEP_MS = 8;
-const unsigned UPLOAD_STEP_BYTES = 8u << 20;
 
 } // namespace
 

@@ -21,6 +21,7 @@
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "render/UploadState.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -30,9 +31,6 @@
 namespace {
 
 const QString MESH_SUFFIX = QStringLiteral("_DMSPRITEDEF");
-// Bytes of mesh data sent to the GPU per frame. The regions are split into buffers of about
-// that size, since a driver may spend long on allocating one large buffer.
-const unsigned UPLOAD_STEP_BYTES = 8u << 20;
 
 // The region number of a terrain mesh name such as R12_DMSPRITEDEF; 0 for other names.
 unsigned regionNumberOf(const QString &name)
@@ -132,7 +130,8 @@ bool ZoneTerrain::load(PFSArchive *archive, WLDData *wld)
     m_palette->createMap();
 
     // Everything but the transfer to the GPU is done here, so that no frame waits for it.
-    // Regions in number order fill one buffer after another; each buffer is sized once.
+    // Regions in number order fill one buffer after another; each buffer is sized once, and
+    // holds about one frame's upload, since a driver may spend long on allocating a large one.
     MaterialArray *array = m_palette->array();
     m_bufferOf.fill(-1, int(m_regionCount) + 1);
     unsigned first = 1;

@@ -3,6 +3,7 @@
 #include "ui/character/CharacterViewerOptions.h"
 #include "ui/character/CharacterViewerStart.h"
 #include "ui/character/CharacterViewerWindow.h"
+#include "ui/export/CharacterExportMenu.h"
 #include "ui/scene/SceneViewport.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ int main(int argc, char **argv)
 
     Game game;
     CharacterViewerWindow window(&game);
+    // The window owns its export entry.
+    new CharacterExportMenu(&window);
     CharacterViewerStart start(&window, options);
     QObject::connect(&start, &CharacterViewerStart::finished, [](int code, const QString &message) {
         if (!message.isEmpty())

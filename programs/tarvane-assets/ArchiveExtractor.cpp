@@ -3,7 +3,7 @@
 #include "core/pfs/PFSArchive.h"
 #include "core/pfs/SafeFileName.h"
 
-#include "game/export/ExportFile.h"
+#include "export/ExportFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragment.h"
 #include "core/wld/WLDFragmentTable.h"
-#include "game/export/ExportFile.h"
+#include "export/ExportFile.h"
 #include "programs/tarvane-assets/ArchiveExtractor.h"
 #include "programs/tarvane-assets/ExportCommands.h"
 #include "programs/tarvane-assets/FragmentSummary.h"

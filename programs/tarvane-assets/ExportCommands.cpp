@@ -1,10 +1,10 @@
 #include "programs/tarvane-assets/ExportCommands.h"
 
 #include "core/cli/CommandLine.h"
-#include "game/export/GltfCharacterExporter.h"
-#include "game/export/GltfFrame.h"
-#include "game/export/GltfZoneExporter.h"
-#include "game/export/TextureExporter.h"
+#include "export/GltfCharacterExporter.h"
+#include "export/GltfFrame.h"
+#include "export/GltfZoneExporter.h"
+#include "export/TextureExporter.h"
 #include "programs/tarvane-assets/CommandOutput.h"
 
 namespace {

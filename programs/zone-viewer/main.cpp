@@ -1,5 +1,6 @@
 #include "core/cli/CommandLine.h"
 #include "game/core/Game.h"
+#include "ui/export/ZoneExportMenu.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneViewerOptions.h"
 #include "ui/zone/ZoneViewerStart.h"
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
 
     Game game;
     ZoneViewerWindow window(&game);
+    // The window owns its export entry.
+    new ZoneExportMenu(&window);
     ZoneViewerStart start(&window, options);
     QObject::connect(&start, &ZoneViewerStart::finished, [](int code, const QString &message) {
         if (!message.isEmpty())

@@ -7,7 +7,9 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "ui/character/CharacterViewerWindow.h"
-#include "ui/zone/ExportProgressDialog.h"
+#include "ui/export/CharacterExportMenu.h"
+#include "ui/export/ExportProgressDialog.h"
+#include "ui/export/ZoneExportMenu.h"
 #include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
@@ -16,11 +18,21 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 
 namespace {
+
+QStringList fileMenu(QMainWindow *window)
+{
+    QStringList list;
+    for (QAction *action : window->menuBar()->actions().first()->menu()->actions())
+        list << (action->isSeparator() ? QString("-") : action->text());
+    return list;
+}
 
 // Answers the save dialog with a file name without extension, which gets ".glb".
 std::function<void(QFileDialog *)> saveAs(const QString &path, QString *title)
@@ -38,6 +50,7 @@ TEST(ExportMenuTest, ZoneViewerExportsTheLoadedZone)
     Game game(nullptr, nullptr, new MemoryCredentialStore());
     game.setAssetPath(demoWorldDir());
     ZoneViewerWindow window(&game);
+    auto *menu = new ZoneExportMenu(&window);
     window.scene()->loadZone(demoWorldDir(), DemoWorld::CAVE);
     ASSERT_TRUE(game.zone()->isLoaded());
 
@@ -48,7 +61,7 @@ TEST(ExportMenuTest, ZoneViewerExportsTheLoadedZone)
         messages << box->text();
         box->accept();
     });
-    window.exportZone();
+    menu->exportZone();
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(answer.count(), 1);
     EXPECT_EQ(title, "Export Zone as glTF");
@@ -65,6 +78,7 @@ TEST(ExportMenuTest, CharacterViewerExportsTheShownModel)
     Game game(nullptr, nullptr, new MemoryCredentialStore());
     game.setAssetPath(demoWorldDir());
     CharacterViewerWindow window(&game);
+    auto *menu = new CharacterExportMenu(&window);
     ASSERT_TRUE(window.loadCharacters(QDir(demoWorldDir()).filePath("global_chr.s3d")));
     window.loadActor(0);
 
@@ -75,12 +89,28 @@ TEST(ExportMenuTest, CharacterViewerExportsTheShownModel)
         messages << box->text();
         box->accept();
     });
-    window.exportModel();
+    menu->exportModel();
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(answer.count(), 1);
     EXPECT_EQ(title, "Export Model as glTF");
     ASSERT_TRUE(QFileInfo(out.filePath("model.glb")).isFile());
     EXPECT_TRUE(passesValidator(out.filePath("model.glb")));
+}
+
+// Each viewer's entry joins its File menu above the entries that end it.
+TEST(ExportMenuTest, EntriesStandInTheViewersFileMenus)
+{
+    Game game(nullptr, nullptr, new MemoryCredentialStore());
+    ZoneViewerWindow zoneWindow(&game);
+    new ZoneExportMenu(&zoneWindow);
+    EXPECT_EQ(fileMenu(&zoneWindow),
+              QStringList({"&Open S3D archive...", "&Clear", "Select Asset Directory...",
+                           "&Go to...", "Export Zone as glTF...", "-", "&Quit"}));
+    CharacterViewerWindow characterWindow(&game);
+    new CharacterExportMenu(&characterWindow);
+    EXPECT_EQ(fileMenu(&characterWindow),
+              QStringList({"&Open S3D archive...", "Copy Animations From Character...",
+                           "Export Model as glTF...", "Clear", "-", "&Quit"}));
 }
 
 // On a full disk both menus say what failed and leave the old file as it was.
@@ -105,17 +135,19 @@ TEST(ExportMenuTest, AFullDiskLeavesTheOldFile)
         });
         if (QByteArray(viewer) == "zone") {
             ZoneViewerWindow window(&game);
+            auto *menu = new ZoneExportMenu(&window);
             window.scene()->loadZone(demoWorldDir(), DemoWorld::CAVE);
             FileSizeLimit full(old.size());
             ASSERT_TRUE(full.active());
-            window.exportZone();
+            menu->exportZone();
         } else {
             CharacterViewerWindow window(&game);
+            auto *menu = new CharacterExportMenu(&window);
             ASSERT_TRUE(window.loadCharacters(QDir(demoWorldDir()).filePath("global_chr.s3d")));
             window.loadActor(0);
             FileSizeLimit full(old.size());
             ASSERT_TRUE(full.active());
-            window.exportModel();
+            menu->exportModel();
         }
         ASSERT_EQ(messages.size(), 1) << viewer;
         EXPECT_TRUE(messages[0].startsWith("cannot write '" + target + "'"))

@@ -1,7 +1,7 @@
 #include "GltfTestSupport.h"
 
-#include "game/export/GltfCharacterExporter.h"
-#include "game/export/GltfZoneExporter.h"
+#include "export/GltfCharacterExporter.h"
+#include "export/GltfZoneExporter.h"
 #include "tools/demo-world/DemoWorld.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #ifndef TARVANE_TESTS_EXPORT_GLTFTESTSUPPORT_H
 #define TARVANE_TESTS_EXPORT_GLTFTESTSUPPORT_H
 
-#include "game/export/TinyGltf.h"
+#include "export/TinyGltf.h"
 
 #include <QByteArray>
 #include <QString>

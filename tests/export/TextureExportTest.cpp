@@ -1,7 +1,7 @@
 #include "DDSBuilder.h"
 
-#include "game/export/TextureExporter.h"
-#include "render/Material.h"
+#include "export/TextureExporter.h"
+#include "render/TextureFile.h"
 #include "tools/assetkit/PfsWriter.h"
 #include "tools/assetkit/TextureWriter.h"
 
@@ -39,18 +39,15 @@ QVector<QRgb> pixels(const QImage &image)
     return out;
 }
 
-// The renderer's DDS decoder keeps red first in memory.
-QVector<QRgb> rendererPixels(const QByteArray &dds)
+// The pixels of a file as the renderer's palettes decode it.
+QVector<QRgb> rendererPixels(const QByteArray &file)
 {
     QImage image;
-    EXPECT_TRUE(Material::loadTextureDDS(dds.constData(), unsigned(dds.size()), image));
-    QVector<QRgb> out;
-    for (int y = 0; y < image.height(); y++) {
-        const uchar *row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); x++)
-            out.append(qRgba(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]));
-    }
-    return out;
+    bool fromDDS = false;
+    QString problem;
+    EXPECT_TRUE(TextureFile::decode(file, QString(), QString(), &image, &fromDDS, &problem))
+        << problem.toStdString();
+    return pixels(image);
 }
 
 TEST(TextureExportTest, PngPixelsAreTheRenderersPixels)

@@ -15,136 +15,6 @@
 
 namespace {
 
-Rgba bytesAt(const QImage &image, int x, int y)
-{
-    const uchar *p = image.constScanLine(y) + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-// Every pixel of a decoded block, as red, green, blue, alpha bytes in memory.
-void expectBlock(const QImage &image, const Rgba expected[16], int bx = 0)
-{
-    for (int i = 0; i < 16; i++)
-        EXPECT_EQ(bytesAt(image, bx * 4 + i % 4, i / 4), expected[i]) << "pixel " << i;
-}
-
-TEST(DDSTest, DecodesDXT1InBothColourModes)
-{
-    // Four-colour mode: red (31, 0, 0) above blue (0, 0, 31); one-third steps are rounded.
-    const int codes[16] = {0, 1, 2, 3, 3, 2, 1, 0, 0, 0, 1, 1, 2, 2, 3, 3};
-    const Rgba red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
-    const Rgba third = {170, 0, 85, 255}, twoThirds = {85, 0, 170, 255};
-    const Rgba four[4] = {red, blue, third, twoThirds};
-    // Three-colour mode: green (0, 32, 0) not above white; code 2 is the rounded mean and
-    // code 3 transparent white.
-    const Rgba green = {0, 130, 0, 255}, white = {255, 255, 255, 255};
-    const Rgba three[4] = {green, white, {128, 193, 128, 255}, {255, 255, 255, 0}};
-
-    QByteArray blocks = dds::colourBlock(dds::rgb565(31, 0, 0), dds::rgb565(0, 0, 31), codes) +
-                        dds::colourBlock(dds::rgb565(0, 32, 0), dds::rgb565(31, 63, 31), codes);
-    QByteArray file = dds::file(8, 4, "DXT1", blocks);
-    QImage image;
-    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), image));
-    ASSERT_EQ(image.size(), QSize(8, 4));
-    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-    Rgba expected[16];
-    for (int i = 0; i < 16; i++)
-        expected[i] = four[codes[i]];
-    expectBlock(image, expected, 0);
-    for (int i = 0; i < 16; i++)
-        expected[i] = three[codes[i]];
-    expectBlock(image, expected, 1);
-
-    // Equal end points are three-colour mode too: code 3 is transparent.
-    const int allThree[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0};
-    file = dds::file(4, 4, "DXT1", dds::colourBlock(0x1234, 0x1234, allThree));
-    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), image));
-    EXPECT_EQ(bytesAt(image, 0, 0)[3], 0);
-    EXPECT_EQ(bytesAt(image, 3, 3)[3], 255);
-}
-
-TEST(DDSTest, DecodesDXT5AlphaInBothModes)
-{
-    // Codes 0 … 7 and back; the colour block is four-colour mode even with c0 <= c1.
-    const int alphaCodes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0};
-    const int colourCodes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
-    // a0 > a1: eight values; a0 <= a1: six values plus 0 and 255.
-    const int eight[8] = {200, 100, 185, 171, 157, 142, 128, 114};
-    const int six[8] = {100, 200, 120, 140, 160, 180, 0, 255};
-    const QByteArray colour =
-        dds::colourBlock(dds::rgb565(0, 0, 31), dds::rgb565(31, 0, 0), colourCodes);
-    QByteArray blocks = dds::alphaBlock(200, 100, alphaCodes) + colour +
-                        dds::alphaBlock(100, 200, alphaCodes) + colour;
-    QByteArray file = dds::file(8, 4, "DXT5", blocks);
-    QImage image;
-    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), image));
-    Rgba expected[16];
-    for (int i = 0; i < 16; i++)
-        expected[i] = {85, 0, 170, eight[alphaCodes[i]]};
-    expectBlock(image, expected, 0);
-    for (int i = 0; i < 16; i++)
-        expected[i] = {85, 0, 170, six[alphaCodes[i]]};
-    expectBlock(image, expected, 1);
-}
-
-TEST(DDSTest, DecodesDXT3ExplicitAlpha)
-{
-    // Alpha 0 … 15 in steps of 17; the colour block is four-colour mode even with c0 <= c1.
-    QByteArray alpha(8, '\0');
-    for (int i = 0; i < 8; i++)
-        alpha[i] = char((2 * i) | ((2 * i + 1) << 4));
-    const int colourCodes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
-    const QByteArray colour =
-        dds::colourBlock(dds::rgb565(0, 0, 31), dds::rgb565(31, 0, 0), colourCodes);
-    const QByteArray file = dds::file(4, 4, "DXT3", alpha + colour);
-    QImage image;
-    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), image));
-    Rgba expected[16];
-    for (int i = 0; i < 16; i++)
-        expected[i] = {85, 0, 170, i * 17};
-    expectBlock(image, expected);
-    // Sixteen bytes a block: one block short of the size fails.
-    const QByteArray shorter = dds::file(4, 8, "DXT3", alpha + colour);
-    EXPECT_FALSE(Material::loadTextureDDS(shorter.constData(), unsigned(shorter.size()), image));
-}
-
-TEST(DDSTest, RejectsMalformedFiles)
-{
-    const QByteArray good = dds::solidDXT1(8, 8, 0xffff);
-    auto patched = [&](int offset, uint32_t value) {
-        QByteArray out = good;
-        dds::putU32(out, offset, value);
-        return out;
-    };
-    struct Case
-    {
-        const char *name;
-        QByteArray file;
-    };
-    const Case cases[] = {
-        {"shorter than the header", good.left(127)},
-        {"bad magic", patched(0, 0x20534444u + 1)},
-        {"header size", patched(4, 120)},
-        {"flags without a linear size", patched(8, 0x1 | 0x1000)},
-        {"linear size beyond the file", patched(20, uint32_t(good.size()))},
-        {"width not a multiple of 4", dds::file(6, 8, "DXT1", QByteArray(48, '\0'))},
-        {"zero height", dds::file(8, 0, "DXT1", QByteArray(32, '\0'))},
-        {"blocks beyond the file", patched(16, 4096)},
-        {"huge size, few bytes", patched(12, 0x40000000u)},
-        {"unknown format", dds::file(8, 8, "DXT2", QByteArray(64, '\0'))},
-        {"no four-character code", patched(80, 0x40)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QImage image;
-        EXPECT_FALSE(Material::loadTextureDDS(c.file.constData(), unsigned(c.file.size()), image));
-        EXPECT_TRUE(image.isNull());
-    }
-    QImage image;
-    EXPECT_FALSE(Material::loadTextureDDS(nullptr, 0, image));
-    EXPECT_TRUE(Material::loadTextureDDS(good.constData(), unsigned(good.size()), image));
-}
-
 TEST(MaterialMapTest, MapsAndOffsetsSlots)
 {
     MaterialMap map;
@@ -295,9 +165,7 @@ TEST_F(TextureUploadTest, DDSLayersKeepTheirRowsAndGetArrayByteOrder)
         dds::file(4, 8, "DXT1",
                   dds::colourBlock(dds::rgb565(31, 0, 0), dds::rgb565(31, 0, 0), codes) +
                       dds::colourBlock(dds::rgb565(0, 0, 31), dds::rgb565(0, 0, 31), codes));
-    QImage decoded;
-    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), decoded));
-    add(makeMaterial({decoded}, true, Material::FromDDS));
+    add(makeMaterial({decodedTexture(file)}, true, Material::FromDDS));
     QVector<QRgb> palette = {qRgb(0, 255, 0), qRgb(1, 2, 3)};
     QImage indexed(4, 8, QImage::Format_Indexed8);
     indexed.setColorTable(palette);

@@ -2,6 +2,7 @@
 
 #include "render/MaterialArray.h"
 #include "render/MeshBuffer.h"
+#include "render/TextureFile.h"
 
 #include <GL/glew.h>
 
@@ -56,6 +57,16 @@ QImage solidImage(int width, int height, QRgb colour)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(colour);
+    return image;
+}
+
+QImage decodedTexture(const QByteArray &file)
+{
+    QImage image;
+    bool fromDDS = false;
+    QString problem;
+    EXPECT_TRUE(TextureFile::decode(file, QString(), QString(), &image, &fromDDS, &problem))
+        << problem.toStdString();
     return image;
 }
 

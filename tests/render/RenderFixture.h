@@ -42,6 +42,8 @@ protected:
 ::testing::AssertionResult colourNear(const Rgba &actual, const Rgba &expected, int tolerance = 2);
 
 QImage solidImage(int width, int height, QRgb colour);
+// The image of a texture file that must decode, as the palettes decode it.
+QImage decodedTexture(const QByteArray &file);
 Material *makeMaterial(const QVector<QImage> &images, bool opaque = true,
                        Material::OriginType origin = Material::FromBitmap);
 // A quad from (x0, y0) to (x1, y1) at view depth z, wound so that it survives the frame's

@@ -77,9 +77,7 @@ TEST_F(RenderProgramTest, ImagesOfEachSizeDrawUprightAndMixBitmapsWithDDS)
     ASSERT_EQ(small.format(), QImage::Format_Indexed8);
     array.setMaterial(1, makeMaterial({small}));
 
-    QImage red;
-    QByteArray file = dds::solidDXT1(8, 8, dds::rgb565(31, 0, 0));
-    ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), red));
+    const QImage red = decodedTexture(dds::solidDXT1(8, 8, dds::rgb565(31, 0, 0)));
     array.setMaterial(2, makeMaterial({red}, true, Material::FromDDS));
 
     completeUpload(array);

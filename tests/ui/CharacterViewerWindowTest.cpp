@@ -137,7 +137,6 @@ TEST_F(CharacterViewerWindowTest, BuildsItsMenusAndStartsEmpty)
     const Entry entries[] = {
         {"&File", "&Open S3D archive...", QKeySequence(QKeySequence::Open), false},
         {"&File", "Copy Animations From Character...", QKeySequence(), false},
-        {"&File", "Export Model as glTF...", QKeySequence(), false},
         {"&File", "Clear", QKeySequence(QKeySequence::Delete), false},
         {"&File", "&Quit", QKeySequence(QKeySequence::Quit), false},
         {"&Render", "Software Skinning", QKeySequence(), true},
@@ -160,7 +159,7 @@ TEST_F(CharacterViewerWindowTest, BuildsItsMenusAndStartsEmpty)
         menus << menu->text() + ": " + texts.join(", ");
     }
     EXPECT_EQ(menus, QStringList({"&File: &Open S3D archive..., Copy Animations From Character..., "
-                                  "Export Model as glTF..., Clear, -, &Quit",
+                                  "Clear, -, &Quit",
                                   "&Render: Software Skinning, Hardware Skinning (Uniform), "
                                   "Hardware Skinning (Texture), Show stats"}));
     EXPECT_TRUE(findAction(m_window.get(), "&Render", "Software Skinning")->isChecked());

@@ -4,14 +4,12 @@
 #include "core/catalogue/CharacterInfo.h"
 #include "game/actors/CharacterActor.h"
 #include "game/core/Game.h"
-#include "game/export/GltfCharacterExporter.h"
 #include "game/model/CharacterModel.h"
 #include "game/model/WLDModelSkin.h"
 #include "game/pack/CharacterPack.h"
 #include "game/pack/GamePacks.h"
 #include "ui/character/CharacterScene.h"
 #include "ui/scene/SceneViewport.h"
-#include "ui/zone/ExportProgressDialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -84,9 +82,9 @@ void CharacterViewerWindow::createMenus()
     QAction *copyAction = fileMenu->addAction("Copy Animations From Character...");
     connect(copyAction, &QAction::triggered, this,
             QOverload<>::of(&CharacterViewerWindow::copyAnimations));
-    QAction *exportAction = fileMenu->addAction("Export Model as glTF...");
-    connect(exportAction, &QAction::triggered, this, &CharacterViewerWindow::exportModel);
     QAction *clearAction = fileMenu->addAction("Clear");
+    m_fileMenu = fileMenu;
+    m_clearAction = clearAction;
     clearAction->setShortcut(QKeySequence::Delete);
     connect(clearAction, &QAction::triggered, this, &CharacterViewerWindow::clear);
     fileMenu->addSeparator();
@@ -275,50 +273,7 @@ void CharacterViewerWindow::copyAnimations(Skeleton *to, QString name)
     updateLists();
 }
 
-void CharacterViewerWindow::exportModel()
+void CharacterViewerWindow::addFileAction(QAction *action)
 {
-    CharacterModel *model = m_scene->actor()->model();
-    CharacterPack *pack = m_scene->actor()->pack();
-    const QString code = pack ? pack->models().key(model) : QString();
-    if (!model || code.isEmpty()) {
-        QMessageBox::information(this, "Export Model as glTF", "No model is shown.");
-        return;
-    }
-    m_viewport->setAnimation(false);
-    // The export reads the model's archive again, from where it was opened or the asset
-    // directory, else from where the user points.
-    QString archive;
-    for (const QString &dir : {m_lastDir, m_game->assetPath()}) {
-        // Packs are named after their WLD file.
-        const QString candidate =
-            QDir(dir).filePath(QFileInfo(pack->name()).completeBaseName() + ".s3d");
-        if (!dir.isEmpty() && QFileInfo(candidate).isFile()) {
-            archive = candidate;
-            break;
-        }
-    }
-    if (archive.isEmpty())
-        archive = QFileDialog::getOpenFileName(this, "Select the model's S3D archive", m_lastDir,
-                                               "S3D Archive (*.s3d)");
-    QString file;
-    if (!archive.isEmpty())
-        file = QFileDialog::getSaveFileName(this, "Export Model as glTF",
-                                            QDir(QDir::homePath()).filePath(code + ".glb"),
-                                            "Binary glTF (*.glb)");
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += ".glb";
-    if (!file.isEmpty()) {
-        GltfCharacterExporter exporter;
-        bool cancelled = false;
-        const bool ok = ExportProgressDialog::run(
-            this, QString("Exporting %1...").arg(code),
-            [&](const ExportProgress &progress) {
-                return exporter.exportModel(archive, code, file, GltfCharacterExporter::ALL_SKINS,
-                                            progress);
-            },
-            &cancelled);
-        if (!ok && !cancelled)
-            QMessageBox::warning(this, "Export Model as glTF", exporter.error());
-    }
-    m_viewport->setAnimation(true);
+    m_fileMenu->insertAction(m_clearAction, action);
 }

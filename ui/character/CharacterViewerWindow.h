@@ -8,6 +8,7 @@ class CharacterScene;
 class Game;
 class QAction;
 class QComboBox;
+class QMenu;
 class SceneViewport;
 class Skeleton;
 
@@ -34,6 +35,8 @@ public:
     bool loadCharacters(QString path);
     // "L01 – walk" where the code's meaning is known, else the code alone.
     static QString animationLabel(const QString &code);
+    // Adds an entry to the File menu, below the others and above Clear.
+    void addFileAction(QAction *action);
 
 public slots:
     void initialized();
@@ -43,7 +46,6 @@ public slots:
     void loadAnimation(QString name);
     void openArchive();
     void copyAnimations();
-    void exportModel();
     void clear();
     void setSoftwareSkinning();
     void setHardwareSkinningUniform();
@@ -64,6 +66,8 @@ private:
     QAction *m_hardwareSkinningUniformAction = nullptr;
     QAction *m_hardwareSkinningTextureAction = nullptr;
     QAction *m_showStatsAction = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QAction *m_clearAction = nullptr;
     QString m_lastDir;
 };
 

@@ -3,12 +3,10 @@
 #include "core/model/ZoneList.h"
 #include "game/client/GameClient.h"
 #include "game/core/Game.h"
-#include "game/export/GltfZoneExporter.h"
 #include "game/zone/Zone.h"
 #include "network/launcher/Launcher.h"
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"
-#include "ui/zone/ExportProgressDialog.h"
 #include "ui/zone/GotoZoneDialog.h"
 #include "ui/zone/ZoneKeys.h"
 #include "ui/zone/ZoneScene.h"
@@ -114,6 +112,7 @@ void ZoneViewerWindow::endChat()
 void ZoneViewerWindow::createMenus()
 {
     QMenu *fileMenu = menuBar()->addMenu("&File");
+    m_fileMenu = fileMenu;
     if (!isClient()) {
         QAction *openAction = fileMenu->addAction("&Open S3D archive...");
         openAction->setShortcut(QKeySequence::Open);
@@ -130,11 +129,7 @@ void ZoneViewerWindow::createMenus()
         QAction *campAction = fileMenu->addAction("&Camp");
         connect(campAction, &QAction::triggered, this, &ZoneViewerWindow::camp);
     }
-    if (!isClient()) {
-        QAction *exportAction = fileMenu->addAction("Export Zone as glTF...");
-        connect(exportAction, &QAction::triggered, this, &ZoneViewerWindow::exportZone);
-    }
-    fileMenu->addSeparator();
+    m_fileMenuEnd = fileMenu->addSeparator();
     QAction *quitAction = fileMenu->addAction("&Quit");
     quitAction->setShortcut(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, &ZoneViewerWindow::quit);
@@ -355,42 +350,7 @@ void ZoneViewerWindow::gotoZone()
     m_scene->gotoZone(dialog.destPos(), dialog.destZoneID());
 }
 
-void ZoneViewerWindow::exportZone()
+void ZoneViewerWindow::addFileAction(QAction *action)
 {
-    Zone *zone = m_game->zone();
-    if (!zone->isLoaded()) {
-        QMessageBox::information(this, "Export Zone as glTF", "No zone is loaded.");
-        return;
-    }
-    const QString name = zone->info().shortName;
-    const bool animation = m_viewport->animation();
-    m_viewport->setAnimation(false);
-    // The export reads the zone's files again; a zone opened from elsewhere is looked for
-    // where the user points.
-    QString dir = m_game->assetPath();
-    if (!QFileInfo(QDir(dir).filePath(name + ".s3d")).isFile()) {
-        const QString archive = QFileDialog::getOpenFileName(this, "Select the zone's S3D archive",
-                                                             dir, QString("%1 (%1.s3d)").arg(name));
-        dir = archive.isEmpty() ? QString() : QFileInfo(archive).absolutePath();
-    }
-    QString file;
-    if (!dir.isEmpty())
-        file = QFileDialog::getSaveFileName(this, "Export Zone as glTF",
-                                            QDir(QDir::homePath()).filePath(name + ".glb"),
-                                            "Binary glTF (*.glb)");
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += ".glb";
-    if (!file.isEmpty()) {
-        GltfZoneExporter exporter;
-        bool cancelled = false;
-        const bool ok = ExportProgressDialog::run(
-            this, QString("Exporting %1...").arg(name),
-            [&](const ExportProgress &progress) {
-                return exporter.exportZone(dir, name, file, progress);
-            },
-            &cancelled);
-        if (!ok && !cancelled)
-            QMessageBox::warning(this, "Export Zone as glTF", exporter.error());
-    }
-    m_viewport->setAnimation(animation);
+    m_fileMenu->insertAction(m_fileMenuEnd, action);
 }

@@ -8,6 +8,7 @@
 class Game;
 class QAction;
 class QLineEdit;
+class QMenu;
 class SceneViewport;
 class ZoneScene;
 
@@ -29,6 +30,8 @@ public:
     // Only in the client.
     QLineEdit *chatLine() const { return m_chatLine; }
     bool isClient() const;
+    // Adds an entry to the File menu, below the others and above Quit.
+    void addFileAction(QAction *action);
 
 public slots:
     void openArchive();
@@ -47,7 +50,6 @@ public slots:
     void setDebugTextureFactor();
     void setDebugDiffuse();
     void gotoZone();
-    void exportZone();
     // Help › Keys: every key of the window and what it does.
     void showKeys();
 
@@ -84,6 +86,9 @@ private:
     QAction *m_showFogAction = nullptr;
     QAction *m_showSoundTriggersAction = nullptr;
     QAction *m_gpuSkinningAction = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    // The separator above Quit.
+    QAction *m_fileMenuEnd = nullptr;
     QLineEdit *m_chatLine = nullptr;
     // Quit was chosen in the client: the program ends once camping is done.
     bool m_quitting = false;

@@ -9,6 +9,7 @@
 #include "render/Material.h"
 #include "render/MaterialArray.h"
 #include "render/MaterialMap.h"
+#include "render/TextureFile.h"
 #include "tools/assetkit/PfsWriter.h"
 #include "tools/assetkit/TextureWriter.h"
 #include "tools/assetkit/WldMaterialWriter.h"
@@ -61,15 +62,17 @@ TEST(TextureWriterTest, WritesDXTFilesThatDecodeToTheirImage)
         const QByteArray file = TextureWriter::dds(image, format);
         ASSERT_EQ(file.size(), 128 + (format == TextureWriter::DXT1 ? 16 : 32));
         QImage decoded;
-        ASSERT_TRUE(Material::loadTextureDDS(file.constData(), unsigned(file.size()), decoded));
+        bool fromDDS = false;
+        QString problem;
+        ASSERT_TRUE(TextureFile::decode(file, QString(), QString(), &decoded, &fromDDS, &problem))
+            << problem.toStdString();
         ASSERT_EQ(decoded.size(), image.size());
         for (int y = 0; y < 4; y++) {
             for (int x = 0; x < 8; x++) {
-                // The decoder leaves red and blue in each other's places.
                 const QRgb want = image.pixel(x, y), got = decoded.pixel(x, y);
-                EXPECT_NEAR(qBlue(got), qRed(want), 24) << x << "," << y;
+                EXPECT_NEAR(qRed(got), qRed(want), 24) << x << "," << y;
                 EXPECT_NEAR(qGreen(got), qGreen(want), 24) << x << "," << y;
-                EXPECT_NEAR(qRed(got), qBlue(want), 24) << x << "," << y;
+                EXPECT_NEAR(qBlue(got), qBlue(want), 24) << x << "," << y;
                 const int alpha = format == TextureWriter::DXT1 ? 255 : qAlpha(want);
                 EXPECT_NEAR(qAlpha(got), alpha, 20) << x << "," << y;
             }

@@ -70,9 +70,8 @@ TEST_F(ZoneViewerWindowTest, FileMenu)
     EXPECT_EQ(m_window->centralWidget(), m_window->viewport());
     QMenu *file = findMenu(m_window.get(), "&File");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(entries(file),
-              QStringList({"&Open S3D archive...", "&Clear", "Select Asset Directory...",
-                           "&Go to...", "Export Zone as glTF...", "-", "&Quit"}));
+    EXPECT_EQ(entries(file), QStringList({"&Open S3D archive...", "&Clear",
+                                          "Select Asset Directory...", "&Go to...", "-", "&Quit"}));
     struct Case
     {
         const char *text;
@@ -82,7 +81,6 @@ TEST_F(ZoneViewerWindowTest, FileMenu)
                           {"&Clear", QKeySequence()},
                           {"Select Asset Directory...", QKeySequence()},
                           {"&Go to...", QKeySequence(QKeySequence::Find)},
-                          {"Export Zone as glTF...", QKeySequence()},
                           {"&Quit", QKeySequence(QKeySequence::Quit)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

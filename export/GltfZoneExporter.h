@@ -1,13 +1,19 @@
-#ifndef TARVANE_GAME_EXPORT_GLTFZONEEXPORTER_H
-#define TARVANE_GAME_EXPORT_GLTFZONEEXPORTER_H
+#ifndef TARVANE_EXPORT_GLTFZONEEXPORTER_H
+#define TARVANE_EXPORT_GLTFZONEEXPORTER_H
 
 #include "core/math/Vectors.h"
-#include "game/export/ExportProgress.h"
+#include "export/ExportProgress.h"
 
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 class GltfBuilder;
+class LightActor;
 class LocalZoneHost;
+class ObjectActor;
+class ZoneTerrain;
 
 // Writes a zone as one binary glTF file: a node per terrain region with its mesh, a node per
 // placed object sharing one mesh per object model (or, with instancing, one node per model
@@ -51,7 +57,15 @@ public:
     const Summary &summary() const { return m_summary; }
 
 private:
+    // Told that one more step of the export is done; false when the export is cancelled.
+    using Step = std::function<bool()>;
+
     bool fail(const QString &error);
+    // False when cancelled.
+    bool addTerrain(GltfBuilder &builder, int root, ZoneTerrain *terrain, const Step &step);
+    bool addObjects(GltfBuilder &builder, int root, const QVector<ObjectActor *> &objects,
+                    const Options &options, const Step &step);
+    void addLights(GltfBuilder &builder, int root, const QVector<LightActor *> &lights);
     bool addSky(GltfBuilder &builder, int root, LocalZoneHost *host, const QString &assetDir);
 
     QString m_error;

@@ -1,5 +1,5 @@
-#ifndef TARVANE_GAME_EXPORT_GLTFFRAME_H
-#define TARVANE_GAME_EXPORT_GLTFFRAME_H
+#ifndef TARVANE_EXPORT_GLTFFRAME_H
+#define TARVANE_EXPORT_GLTFFRAME_H
 
 #include "core/animation/BoneTransform.h"
 #include "core/math/Matrix4.h"

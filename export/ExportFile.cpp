@@ -1,4 +1,4 @@
-#include "game/export/ExportFile.h"
+#include "export/ExportFile.h"
 
 ExportFile::ExportFile(const QString &path) : m_file(path) {}
 

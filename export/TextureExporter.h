@@ -1,7 +1,7 @@
-#ifndef TARVANE_GAME_EXPORT_TEXTUREEXPORTER_H
-#define TARVANE_GAME_EXPORT_TEXTUREEXPORTER_H
+#ifndef TARVANE_EXPORT_TEXTUREEXPORTER_H
+#define TARVANE_EXPORT_TEXTUREEXPORTER_H
 
-#include "game/export/ExportProgress.h"
+#include "export/ExportProgress.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -32,6 +32,9 @@ public:
     static QString safeFileName(const QString &name, QString *reason);
 
 private:
+    // Writes the image of a file's contents as a PNG file; false with a line in problems().
+    bool writeImage(const QString &file, const QString &name, const QByteArray &data);
+
     QStringList m_problems;
     QStringList m_written;
 };

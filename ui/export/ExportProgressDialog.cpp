@@ -1,4 +1,4 @@
-#include "ui/zone/ExportProgressDialog.h"
+#include "ui/export/ExportProgressDialog.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

@@ -1,5 +1,5 @@
-#ifndef TARVANE_GAME_EXPORT_TINYGLTF_H
-#define TARVANE_GAME_EXPORT_TINYGLTF_H
+#ifndef TARVANE_EXPORT_TINYGLTF_H
+#define TARVANE_EXPORT_TINYGLTF_H
 
 // The glTF library, built without exceptions and without its own image codecs: images are
 // encoded and decoded with QImage. Every user includes it through this header so that all

@@ -1,5 +1,5 @@
-#ifndef TARVANE_GAME_EXPORT_EXPORTPACKHOST_H
-#define TARVANE_GAME_EXPORT_EXPORTPACKHOST_H
+#ifndef TARVANE_EXPORT_EXPORTPACKHOST_H
+#define TARVANE_EXPORT_EXPORTPACKHOST_H
 
 #include "game/pack/GamePacks.h"
 #include "game/pack/PackHost.h"

@@ -1,7 +1,7 @@
-#ifndef TARVANE_UI_ZONE_EXPORTPROGRESSDIALOG_H
-#define TARVANE_UI_ZONE_EXPORTPROGRESSDIALOG_H
+#ifndef TARVANE_UI_EXPORT_EXPORTPROGRESSDIALOG_H
+#define TARVANE_UI_EXPORT_EXPORTPROGRESSDIALOG_H
 
-#include "game/export/ExportProgress.h"
+#include "export/ExportProgress.h"
 
 #include <QString>
 

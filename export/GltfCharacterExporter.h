@@ -1,10 +1,13 @@
-#ifndef TARVANE_GAME_EXPORT_GLTFCHARACTEREXPORTER_H
-#define TARVANE_GAME_EXPORT_GLTFCHARACTEREXPORTER_H
+#ifndef TARVANE_EXPORT_GLTFCHARACTEREXPORTER_H
+#define TARVANE_EXPORT_GLTFCHARACTEREXPORTER_H
 
-#include "game/export/ExportProgress.h"
+#include "export/ExportProgress.h"
 
 #include <QString>
 #include <QStringList>
+
+class CharacterModel;
+class WLDMesh;
 
 // Writes one model of an archive as a binary glTF file. A character model gets its skeleton as
 // a skin (a joint node per skeleton node, with inverse bind matrices) under the model's node,
@@ -43,6 +46,11 @@ public:
 
 private:
     bool fail(const QString &error);
+    // A static object model: its mesh under the model's node.
+    bool exportObject(WLDMesh *object, const QString &code, const QString &path,
+                      const ExportProgress &progress);
+    bool exportCharacter(CharacterModel *character, const QString &code, const QString &path,
+                         int skin, const ExportProgress &progress);
 
     QString m_error;
     Summary m_summary;

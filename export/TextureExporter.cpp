@@ -1,8 +1,8 @@
-#include "game/export/TextureExporter.h"
+#include "export/TextureExporter.h"
 
 #include "core/pfs/PFSArchive.h"
 #include "core/pfs/SafeFileName.h"
-#include "game/export/ExportFile.h"
+#include "export/ExportFile.h"
 #include "render/TextureFile.h"
 
 #include <QBuffer>
@@ -29,8 +29,7 @@ QImage TextureExporter::decode(const QByteArray &data)
     QString problem;
     if (!TextureFile::decode(data, QString(), QString(), &image, &fromDDS, &problem))
         return QImage();
-    // The renderer's decoder keeps red first in memory.
-    return fromDDS ? image.rgbSwapped() : image.convertToFormat(QImage::Format_ARGB32);
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 QString TextureExporter::safeFileName(const QString &name, QString *reason)
@@ -42,6 +41,32 @@ QString TextureExporter::safeFileName(const QString &name, QString *reason)
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString stem = dot > slash + 1 ? path.left(dot) : path;
     return stem + QLatin1String(".png");
+}
+
+bool TextureExporter::writeImage(const QString &file, const QString &name, const QByteArray &data)
+{
+    const QImage image = decode(data);
+    if (image.isNull()) {
+        m_problems << QStringLiteral("cannot decode '%1'").arg(name);
+        return false;
+    }
+    QByteArray png;
+    QBuffer encoded(&png);
+    QString error;
+    if (!QFileInfo(file).dir().mkpath(QStringLiteral("."))) {
+        m_problems
+            << QStringLiteral("cannot make the directory '%1'").arg(QFileInfo(file).absolutePath());
+        return false;
+    }
+    if (!encoded.open(QIODevice::WriteOnly) || !image.save(&encoded, "PNG")) {
+        m_problems << QStringLiteral("cannot encode '%1' as PNG").arg(name);
+        return false;
+    }
+    if (!ExportFile::write(file, png, error)) {
+        m_problems << error;
+        return false;
+    }
+    return true;
 }
 
 bool TextureExporter::exportTextures(const QString &archivePath, const QString &dir,
@@ -80,25 +105,9 @@ bool TextureExporter::exportTextures(const QString &archivePath, const QString &
             if (taken.contains(target.toLower()))
                 target = target.left(target.size() - 4) + QLatin1Char('.') +
                          QFileInfo(name).suffix() + QLatin1String(".png");
-            const QImage image = decode(archive->unpackFile(name));
-            if (image.isNull()) {
-                m_problems << QStringLiteral("cannot decode '%1'").arg(name);
-            } else {
-                const QString file = out.filePath(target);
-                QByteArray png;
-                QBuffer encoded(&png);
-                QString error;
-                if (!QFileInfo(file).dir().mkpath(QStringLiteral("."))) {
-                    m_problems << QStringLiteral("cannot make the directory '%1'")
-                                      .arg(QFileInfo(file).absolutePath());
-                } else if (!encoded.open(QIODevice::WriteOnly) || !image.save(&encoded, "PNG")) {
-                    m_problems << QStringLiteral("cannot encode '%1' as PNG").arg(name);
-                } else if (!ExportFile::write(file, png, error)) {
-                    m_problems << error;
-                } else {
-                    taken.insert(target.toLower());
-                    m_written << target;
-                }
+            if (writeImage(out.filePath(target), name, archive->unpackFile(name))) {
+                taken.insert(target.toLower());
+                m_written << target;
             }
         }
         if (progress && !progress(i + 1, names.size())) {

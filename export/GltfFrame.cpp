@@ -1,4 +1,4 @@
-#include "game/export/GltfFrame.h"
+#include "export/GltfFrame.h"
 
 const char *const GltfFrame::DESCRIPTION =
     "The files' frame has z up, glTF's has y up: every position and direction (x, y, z)\n"

@@ -1,3 +1,3 @@
 // The one translation unit that holds the glTF library's code.
 #define TINYGLTF_IMPLEMENTATION
-#include "game/export/TinyGltf.h"
+#include "export/TinyGltf.h"

@@ -1,4 +1,4 @@
-#include "game/export/ExportZoneHost.h"
+#include "export/ExportZoneHost.h"
 
 RenderContext *ExportZoneHost::renderContext() const
 {
