@@ -12,6 +12,7 @@
 //   mallocs        allocator calls during the load (names are fresh strings);
 //   new_calls      operator new and new[] calls during the load: the fragment
 //                  arrays, one per kind present, and the few objects around.
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "tools/assetkit/WldBody.h"
@@ -206,6 +207,8 @@ const QByteArray &namedFile()
 
 std::unique_ptr<WLDData> load(const QByteArray &file)
 {
+    // Each load is one of its own: claims of the loads before it would add up to the limit.
+    LoadBudget::instance().reset();
     return std::unique_ptr<WLDData>(WLDData::fromData(file));
 }
 

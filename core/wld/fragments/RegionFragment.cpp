@@ -6,27 +6,6 @@ RegionFragment::RegionFragment() {}
 
 RegionFragment::~RegionFragment() {}
 
-void RegionFragment::decodeVisibility(const QByteArray &coded, QVector<quint16> &regions)
-{
-    RegionVisibility::walk(coded, unsigned(regions.size()),
-                           [&](unsigned int first, unsigned int count) {
-                               const int start = regions.size();
-                               regions.resize(start + int(count));
-                               quint16 *out = regions.data() + start;
-                               for (unsigned int i = 0; i < count; ++i) {
-                                   out[i] = quint16(first + i);
-                               }
-                           });
-}
-
-unsigned int RegionFragment::visibleCount(const QByteArray &coded, unsigned int listed)
-{
-    unsigned int total = 0;
-    RegionVisibility::walk(coded, listed,
-                           [&](unsigned int, unsigned int count) { total += count; });
-    return total;
-}
-
 bool RegionFragment::unpack(WLDReader *reader)
 {
     FragmentBody body(reader);

@@ -4,9 +4,6 @@
 #include "core/wld/WLDFragment.h"
 #include "core/wld/fragments/RegionVisibility.h"
 
-#include <QByteArray>
-#include <QVector>
-
 // One leaf region of the zone and the regions visible from it.
 class RegionFragment : public WLDFragment
 {
@@ -22,12 +19,6 @@ public:
     RegionFragment();
     ~RegionFragment() override;
     bool unpack(WLDReader *reader) override;
-
-    // Appends the 1-based region numbers that one coded visibility list makes
-    // visible; an item cut off by the end of the list is dropped.
-    static void decodeVisibility(const QByteArray &coded, QVector<quint16> &regions);
-    // How many numbers decodeVisibility would append to a list already holding listed.
-    static unsigned int visibleCount(const QByteArray &coded, unsigned int listed);
 
     quint32 flags = 0;
     WLDFragment *ref = nullptr;

@@ -1,5 +1,6 @@
 #include "LoadedWld.h"
 
+#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/FragmentKinds.h"
 #include "tools/assetkit/WldBody.h"
@@ -228,6 +229,26 @@ TEST(HostileFragments, HugeCountsAreBoundedByTheBody)
             EXPECT_EQ(loaded.get<BitmapNameFragment>(next)->name(), "NEXT");
         }
     }
+}
+
+// Lists are read in one copy sized by what the body holds: whatever its counts say, a body
+// of 256 bytes is claimed from the load budget as a few kilobytes at most.
+TEST(HostileFragments, HugeCountsClaimOnlyWhatTheBodyHolds)
+{
+    const char fills[] = {char(0xFF), char(0x7F), char(0x3F)};
+    for (quint32 kind : CLASS_KINDS) {
+        for (char fill : fills) {
+            SCOPED_TRACE(kind);
+            SCOPED_TRACE(int(uchar(fill)));
+            WldWriter writer;
+            writer.addFragment(kind, "", QByteArray(256, fill));
+            LoadBudget::instance().reset();
+            LoadedWld loaded(writer);
+            ASSERT_TRUE(loaded.loaded());
+            EXPECT_LT(LoadBudget::instance().used(), 4096u);
+        }
+    }
+    LoadBudget::instance().reset();
 }
 
 TEST(HostileFragments, ListsKeepTheWholeItemsBeforeACut)

@@ -39,6 +39,13 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
+QVector<quint16> decoded(const QByteArray &coded)
+{
+    RegionVisibility visibility;
+    visibility.appendCoded(coded);
+    return visibility.toList();
+}
+
 TEST(RegionFragments, VisibilityCodes)
 {
     struct Case
@@ -60,22 +67,17 @@ TEST(RegionFragments, VisibilityCodes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        QVector<quint16> visible;
-        RegionFragment::decodeVisibility(c.coded, visible);
-        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(decoded(c.coded), c.visible);
     }
 }
 
 TEST(RegionFragments, VisibilityStopsAtTheLastRegionNumber)
 {
     // Skip to region 65534, then ask for 65535 more: only 65534 and 65535 exist.
-    QVector<quint16> visible;
-    RegionFragment::decodeVisibility(bytes({0x3F, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1}), visible);
-    EXPECT_EQ(visible, QVector<quint16>({65534, 65535}));
+    EXPECT_EQ(decoded(bytes({0x3F, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1})),
+              QVector<quint16>({65534, 65535}));
     // A short skip inside a combined code that passes the last number adds nothing.
-    visible.clear();
-    RegionFragment::decodeVisibility(bytes({0x3F, 0xFD, 0xFF, 0x7F}), visible);
-    EXPECT_TRUE(visible.isEmpty());
+    EXPECT_TRUE(decoded(bytes({0x3F, 0xFD, 0xFF, 0x7F})).isEmpty());
 }
 
 TEST(RegionFragments, CountedAddsCannotGrowTheListWithoutBound)
@@ -108,9 +110,7 @@ TEST(RegionFragments, KitEncodingDecodesToTheSameRegions)
     const QVector<quint16> lists[] = {{}, {1}, {3, 4, 5, 9}, {70, 71, 200}, many};
     for (const QVector<quint16> &list : lists) {
         SCOPED_TRACE(list.size());
-        QVector<quint16> decoded;
-        RegionFragment::decodeVisibility(WldRegionWriter::encodeVisibility(list), decoded);
-        EXPECT_EQ(decoded, list);
+        EXPECT_EQ(decoded(WldRegionWriter::encodeVisibility(list)), list);
     }
 }
 

@@ -128,11 +128,6 @@ TEST(RegionVisibility, RunsYieldTheRegionsOfTheCodedLists)
             decodeOneByOne(coded, list);
         }
         expectSameRegions(compact, list);
-        QVector<quint16> decoded;
-        for (const QByteArray &coded : c.lists) {
-            RegionFragment::decodeVisibility(coded, decoded);
-        }
-        EXPECT_EQ(decoded, list);
     }
 
     std::mt19937 random(20270101);

@@ -4,6 +4,7 @@
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "core/wld/fragments/RegionFragment.h"
+#include "core/wld/fragments/RegionVisibility.h"
 #include "tools/assetkit/WldBody.h"
 #include "tools/assetkit/WldWriter.h"
 
@@ -104,22 +105,21 @@ TEST_F(WLDBudgetTest, AFileAskingForMoreThanIsLeftFailsWithOneLine)
     }
 }
 
-TEST_F(WLDBudgetTest, VisibilityIsCountedAsItDecodes)
+// The budget is claimed for runBound runs before a list is decoded.
+TEST_F(WLDBudgetTest, AListNeverDecodesToMoreRunsThanItsBound)
 {
     const QByteArray lists[] = {
         QByteArray("\x02\xC3", 2),         QByteArray("\x4A", 1),
         QByteArray("\x91\xC1", 2),         QByteArray("\xFF\x02\x00", 3),
         QByteArray("\x3F\x00\x01\xC1", 4), QByteArray("\xFF\xFF\xFF", 3),
-        QByteArray("\xFF\x10", 2),
+        QByteArray("\xFF\x10", 2),         QByteArray(300, char(0x89)),
+        QByteArray(300, char(0x49)),
     };
     for (const QByteArray &coded : lists) {
-        SCOPED_TRACE(coded.toHex().toStdString());
-        for (unsigned int listed : {0u, RegionFragment::MAX_VISIBLE_REGIONS - 2}) {
-            QVector<quint16> regions(static_cast<int>(listed), quint16(0));
-            RegionFragment::decodeVisibility(coded, regions);
-            EXPECT_EQ(RegionFragment::visibleCount(coded, listed),
-                      unsigned(regions.size()) - listed);
-        }
+        SCOPED_TRACE(coded.left(8).toHex().toStdString());
+        RegionVisibility visibility;
+        visibility.appendCoded(coded);
+        EXPECT_LE(unsigned(visibility.runs().size()), RegionVisibility::runBound(coded));
     }
 }
 
