@@ -1,10 +1,10 @@
-#include "../../tests/render/GLTestContext.h"
 #include "render/Material.h"
 #include "render/MaterialArray.h"
 #include "render/MeshBuffer.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
 #include "render/TextureUpload.h"
+#include "tests/support/GLTestContext.h"
 
 #include <GL/glew.h>
 

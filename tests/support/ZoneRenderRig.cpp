@@ -10,7 +10,7 @@
 #include "game/zone/ZoneTerrain.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
-#include "tests/render/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <GL/glew.h>
 

@@ -1,5 +1,4 @@
 #include "CharacterArena.h"
-#include "GLTestContext.h"
 #include "IsolatedSettings.h"
 
 #include "game/actors/CharacterActor.h"
@@ -13,6 +12,7 @@
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
 
 #include <GL/glew.h>
 

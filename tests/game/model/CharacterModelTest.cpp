@@ -1,6 +1,5 @@
 #include "game/model/CharacterModel.h"
 
-#include "GLTestContext.h"
 #include "core/animation/Animation.h"
 #include "core/animation/Skeleton.h"
 #include "core/wld/WLDData.h"
@@ -13,6 +12,7 @@
 #include "render/MeshBuffer.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
 #include "tools/assetkit/WldGeometryWriter.h"
 #include "tools/assetkit/WldSkeletonWriter.h"
 #include "tools/assetkit/WldWriter.h"

@@ -1,6 +1,5 @@
 #include "game/pack/ObjectPack.h"
 
-#include "GLTestContext.h"
 #include "PackAssets.h"
 #include "TestPackHost.h"
 #include "core/wld/fragments/MeshDefFragment.h"
@@ -12,6 +11,7 @@
 #include "render/MeshBuffer.h"
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLContext>
