@@ -13,6 +13,7 @@
 #include "game/pack/ObjectPack.h"
 #include "game/world/OctreeIndex.h"
 #include "game/zone/Zone.h"
+#include "tests/support/VecNear.h"
 
 #include <QDir>
 #include <QStringList>

@@ -9,6 +9,7 @@
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
+#include "tests/support/VecNear.h"
 
 #include "core/wld/fragments/MeshDefFragment.h"
 

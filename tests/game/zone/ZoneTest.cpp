@@ -11,6 +11,7 @@
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
+#include "tests/support/VecNear.h"
 #include "tools/assetkit/TextureWriter.h"
 
 #include <QSettings>
