@@ -1,7 +1,6 @@
 #include "game/pack/ObjectPack.h"
 
 #include "PackAssets.h"
-#include "TestPackHost.h"
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "game/model/WLDMesh.h"
@@ -12,6 +11,7 @@
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/TestPackHost.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLContext>

@@ -1,18 +1,20 @@
-#ifndef TARVANE_TESTS_GAME_PACK_TESTPACKHOST_H
-#define TARVANE_TESTS_GAME_PACK_TESTPACKHOST_H
+#ifndef TARVANE_TESTS_SUPPORT_TESTPACKHOST_H
+#define TARVANE_TESTS_SUPPORT_TESTPACKHOST_H
 
 #include "game/pack/GamePacks.h"
 #include "game/pack/PackHost.h"
 
 #include <QList>
 
-// Stands in for the game: an optional render context, a clock the test sets, the shared
+// Stands in for the game: an optional render context, a clock the caller sets, the shared
 // packs and a list of zone packs.
 class TestPackHost : public PackHost
 {
 public:
-    TestPackHost() : m_packs(this) {}
-    ~TestPackHost() override { m_packs.clear(); }
+    TestPackHost();
+    ~TestPackHost() override;
+    TestPackHost(const TestPackHost &) = delete;
+    TestPackHost &operator=(const TestPackHost &) = delete;
 
     RenderContext *renderContext() const override { return context; }
     double currentTime() const override { return time; }
