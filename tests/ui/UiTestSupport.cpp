@@ -1,6 +1,5 @@
 #include "UiTestSupport.h"
 
-#include <QCoreApplication>
 #include <QOpenGLWidget>
 #include <QSet>
 #include <QSettings>
@@ -8,7 +7,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -61,17 +59,6 @@ QString showWithGL(QWidget *window, QOpenGLWidget *viewport)
     viewport->makeCurrent();
     dl_iterate_phdr(pinDriverModule, nullptr);
     return QString();
-}
-
-bool processEventsUntil(const std::function<bool()> &condition, int rounds)
-{
-    for (int i = 0; i < rounds; i++) {
-        if (condition())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return condition();
 }
 
 bool paintFrame(QOpenGLWidget *viewport)
