@@ -21,6 +21,9 @@ public:
     bool create(int width, int height);
     QString error() const { return m_error; }
 
+    // Keeps the loaded GL driver in memory to the process's end; for any context, once current.
+    static void pinDriver();
+
 private:
     QString m_error;
     std::unique_ptr<QOpenGLContext> m_context;
