@@ -1,5 +1,3 @@
-#include "GLTestContext.h"
-
 #include "core/catalogue/SpawnInfo.h"
 #include "game/actors/CharacterActor.h"
 #include "game/actors/ZoneActors.h"
@@ -12,6 +10,7 @@
 #include "game/zone/ZoneTerrain.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
 #include "tools/assetkit/CharacterArchiveWriter.h"
 #include "tools/assetkit/TextureWriter.h"
 #include "tools/assetkit/ZoneArchiveWriter.h"

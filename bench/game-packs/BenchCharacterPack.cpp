@@ -2,7 +2,7 @@
 #include "game/model/CharacterModel.h"
 #include "game/pack/CharacterPack.h"
 #include "game/pack/GamePacks.h"
-#include "game/pack/PackHost.h"
+#include "tests/support/TestPackHost.h"
 #include "tools/assetkit/CharacterArchiveWriter.h"
 #include "tools/assetkit/TextureWriter.h"
 
@@ -21,19 +21,6 @@ const int ANIMATION_COUNT = 30;
 const int BONE_COUNT = 20;
 const int FRAME_COUNT = 20;
 const int GRID = 16;
-
-class BenchHost : public PackHost
-{
-public:
-    BenchHost() : m_packs(this) {}
-    RenderContext *renderContext() const override { return nullptr; }
-    double currentTime() const override { return 0.0; }
-    GamePacks *packs() const override { return const_cast<GamePacks *>(&m_packs); }
-    QList<CharacterPack *> zoneCharacterPacks() const override { return {}; }
-
-private:
-    GamePacks m_packs;
-};
 
 WldGeometryWriter::MeshDef grid(float offset)
 {
@@ -126,7 +113,7 @@ void BM_LoadCharacterPack(benchmark::State &state)
     }
     unsigned animations = 0;
     for (auto _ : state) {
-        BenchHost host;
+        TestPackHost host;
         CharacterPack *pack = host.packs()->loadCharacters(path);
         if (!pack || pack->models().size() != MODEL_COUNT) {
             state.SkipWithError("the pack did not load");

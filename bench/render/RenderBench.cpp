@@ -1,4 +1,3 @@
-#include "../../tests/render/GLTestContext.h"
 #include "core/stream/LoadBudget.h"
 #include "render/Material.h"
 #include "render/MaterialArray.h"
@@ -7,6 +6,7 @@
 #include "render/RenderProgram.h"
 #include "render/TextureFile.h"
 #include "render/TextureUpload.h"
+#include "tests/support/GLTestContext.h"
 
 #include <GL/glew.h>
 

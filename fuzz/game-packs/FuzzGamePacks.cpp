@@ -4,8 +4,8 @@
 #include "game/pack/CharacterPack.h"
 #include "game/pack/GamePacks.h"
 #include "game/pack/ObjectPack.h"
-#include "game/pack/PackHost.h"
 #include "render/MeshBuffer.h"
+#include "tests/support/TestPackHost.h"
 #include "tools/assetkit/PfsWriter.h"
 
 #include <QByteArray>
@@ -16,23 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-namespace {
-
-class FuzzHost : public PackHost
-{
-public:
-    FuzzHost() : m_packs(this) {}
-    RenderContext *renderContext() const override { return nullptr; }
-    double currentTime() const override { return 0.0; }
-    GamePacks *packs() const override { return const_cast<GamePacks *>(&m_packs); }
-    QList<CharacterPack *> zoneCharacterPacks() const override { return {}; }
-
-private:
-    GamePacks m_packs;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -50,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!pfs.writeFile(path))
         return 0;
 
-    FuzzHost host;
+    TestPackHost host;
     if (CharacterPack *pack = host.packs()->loadCharacters(path))
         pack->resolveAnimations();
     ObjectPack objects("fuzz.wld", &host);

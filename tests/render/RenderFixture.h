@@ -1,9 +1,9 @@
 #ifndef TARVANE_TESTS_RENDER_RENDERFIXTURE_H
 #define TARVANE_TESTS_RENDER_RENDERFIXTURE_H
 
-#include "GLTestContext.h"
 #include "render/Material.h"
 #include "render/RenderContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <QImage>
 #include <QVector>

@@ -1,9 +1,10 @@
 #include "tests/support/LimitedProcess.h"
 
+#include "tests/support/WaitUntil.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -55,18 +56,18 @@ LimitedProcess LimitedProcess::run(const QString &program, const QStringList &ar
         return result;
     int status = 0;
     struct rusage usage = {};
-    for (;;) {
-        const pid_t done = wait4(child, &status, WNOHANG, &usage);
-        if (done == child)
-            break;
-        if (done < 0)
-            return result;
-        if (timer.elapsed() > deadlineMs && !result.timedOut) {
-            result.timedOut = true;
-            kill(child, SIGKILL);
-        }
-        QThread::msleep(5);
+    pid_t done = 0;
+    const auto ended = [&] {
+        done = wait4(child, &status, WNOHANG, &usage);
+        return done != 0;
+    };
+    if (!waitUntil(ended, deadlineMs)) {
+        result.timedOut = true;
+        kill(child, SIGKILL);
+        done = wait4(child, &status, 0, &usage);
     }
+    if (done != child)
+        return result;
     result.milliseconds = timer.elapsed();
     result.peakKiB = usage.ru_maxrss;
     if (WIFEXITED(status))

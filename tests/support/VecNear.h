@@ -9,7 +9,7 @@
 
 // Whether two points agree within tolerance on every axis, naming both when they do not.
 inline testing::AssertionResult vecNear(const vec3 &actual, const vec3 &expected,
-                                        float tolerance = 1e-3f)
+                                        float tolerance = 1e-4f)
 {
     if (std::fabs(actual.x - expected.x) <= tolerance &&
         std::fabs(actual.y - expected.y) <= tolerance &&

@@ -10,13 +10,12 @@
 #include "game/zone/ZoneTerrain.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
-#include "tests/render/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/WaitUntil.h"
 
 #include <GL/glew.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 
 ZoneRenderRig::ZoneRenderRig(int width, int height) : m_width(width), m_height(height) {}
 
@@ -66,18 +65,18 @@ void ZoneRenderRig::reset()
 
 QImage ZoneRenderRig::drawFrames(int readyFrames, qint64 timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
     int ready = 0;
-    while (ready < readyFrames && timer.elapsed() < timeoutMs) {
-        m_game->update();
-        bool drawn = false;
-        if (!drawFrame(drawn))
-            return QImage();
-        ready += drawn ? 1 : 0;
-        QThread::yieldCurrentThread();
-    }
-    return readFrame();
+    bool begun = true;
+    waitUntil(
+        [&] {
+            m_game->update();
+            bool drawn = false;
+            begun = drawFrame(drawn);
+            ready += drawn ? 1 : 0;
+            return !begun || ready >= readyFrames;
+        },
+        int(timeoutMs));
+    return begun ? readFrame() : QImage();
 }
 
 QImage ZoneRenderRig::drawStillFrame()

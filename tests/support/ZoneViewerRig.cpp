@@ -13,6 +13,7 @@
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
 #include "render/RenderContext.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/ui/zone/ModalAnswer.h"
 #include "ui/launcher/LauncherWindow.h"
 #include "ui/scene/SceneViewport.h"
@@ -59,11 +60,7 @@ bool ZoneViewerRig::setUp(const QString &assetPath, const QSize &viewportSize, Q
 bool ZoneViewerRig::setViewportSize(const QSize &size, QString &error)
 {
     m_window->resize(m_window->size() + size - viewport()->size());
-    QElapsedTimer clock;
-    clock.start();
-    while (!hasViewportSize(size) && clock.elapsed() < m_paintTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!hasViewportSize(size))
+    if (!waitUntil([&] { return hasViewportSize(size); }, int(m_paintTimeoutMs)))
         return fail(
             error,
             QString("the viewport is %1 × %2").arg(viewport()->width()).arg(viewport()->height()));

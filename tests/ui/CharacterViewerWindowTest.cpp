@@ -8,6 +8,7 @@
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/model/CharacterModel.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/character/CharacterScene.h"
 #include "ui/character/CharacterViewerOptions.h"
 #include "ui/character/CharacterViewerStart.h"
@@ -516,12 +517,10 @@ TEST_F(CharacterViewerWindowTest, TheThreeSkinningModesDrawTheSameModel)
         findAction(m_window.get(), "&Render", mode)->trigger();
         QImage frame;
         // Uploads complete over a few frames.
-        ASSERT_TRUE(processEventsUntil(
-            [&] {
-                frame = paintAndGrab(m_window->viewport());
-                return countPixels(frame, frame.rect(), true, isRed) > 500;
-            },
-            200));
+        ASSERT_TRUE(waitUntil([&] {
+            frame = paintAndGrab(m_window->viewport());
+            return countPixels(frame, frame.rect(), true, isRed) > 500;
+        }));
         frames << frame;
     }
     // The animation lowers the upper half by the one unit that its rest pose lifts it, so the
@@ -565,7 +564,7 @@ TEST_F(CharacterViewerWindowTest, StartsOnTheFirstModelIdlingAndWhollyInView)
     CharacterViewerStart start(m_window.get(), options);
     start.start();
     SHOW_OR_SKIP();
-    ASSERT_TRUE(processEventsUntil([&] { return actor()->model() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return actor()->model() != nullptr; }));
     EXPECT_EQ(m_window->actorBox()->currentText(), QString("Aviak - AVI"));
     EXPECT_EQ(scene()->selectedAnimName(), QString("D01")) << "the bird has no idle animation";
 
@@ -573,11 +572,11 @@ TEST_F(CharacterViewerWindowTest, StartsOnTheFirstModelIdlingAndWhollyInView)
     ASSERT_TRUE(human.parse({CharacterViewerOptions::PROGRAM, "--model", "hum"}, line));
     CharacterViewerStart humanStart(m_window.get(), human);
     humanStart.start();
-    ASSERT_TRUE(processEventsUntil([&] { return scene()->selectedAnimName() == "P01"; }));
+    ASSERT_TRUE(waitUntil([&] { return scene()->selectedAnimName() == "P01"; }));
     EXPECT_EQ(m_window->animationBox()->currentText(), QString::fromUtf8("P01 \u2013 stand"));
 
     // Framing brings all of the model in view, none of it at the edges.
-    ASSERT_TRUE(processEventsUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         m_window->viewport()->repaint();
         return humanStart.pendingContent().isEmpty();
     }));
@@ -620,12 +619,12 @@ TEST_F(CharacterViewerWindowTest, AModelSkinOrAnimationTheArchiveLacksEndsThePro
         });
         start.start();
         if (*c.named) {
-            ASSERT_TRUE(processEventsUntil([&] { return code >= 0; }));
+            ASSERT_TRUE(waitUntil([&] { return code >= 0; }));
             EXPECT_EQ(code, 1);
             EXPECT_TRUE(message.startsWith(c.named)) << message.toStdString();
             EXPECT_FALSE(message.contains('\n'));
         } else {
-            ASSERT_TRUE(processEventsUntil([&] {
+            ASSERT_TRUE(waitUntil([&] {
                 m_window->viewport()->repaint();
                 return start.pendingContent().isEmpty();
             }));

@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/scene/Scene.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ TEST_F(SceneViewportTest, InitialisesTheSceneOnceAndDrawsOnPaint)
     EXPECT_EQ(m_scene->calls, QStringList({"update", "draw"}));
 
     m_viewport->resize(700, 500);
-    ASSERT_TRUE(processEventsUntil([&] { return m_context->width() == 700; }));
+    ASSERT_TRUE(waitUntil([&] { return m_context->width() == 700; }));
     EXPECT_EQ(m_context->height(), 500);
     EXPECT_EQ(m_scene->inits, 1);
 }
@@ -194,7 +195,7 @@ TEST_F(SceneViewportTest, RepaintsContinuouslyOnlyWhileAnimating)
     m_viewport->setAnimation(true);
     EXPECT_TRUE(m_viewport->animation());
     int start = m_scene->draws;
-    ASSERT_TRUE(processEventsUntil([&] { return m_scene->draws >= start + 3; }));
+    ASSERT_TRUE(waitUntil([&] { return m_scene->draws >= start + 3; }));
 
     m_viewport->setAnimation(false);
     EXPECT_FALSE(m_viewport->animation());
@@ -205,7 +206,7 @@ TEST_F(SceneViewportTest, RepaintsContinuouslyOnlyWhileAnimating)
     EXPECT_EQ(m_scene->draws, start);
 
     QTest::keyRelease(m_viewport, Qt::Key_A);
-    ASSERT_TRUE(processEventsUntil([&] { return m_scene->draws == start + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return m_scene->draws == start + 1; }));
     for (int i = 0; i < 50; i++)
         QCoreApplication::processEvents();
     EXPECT_EQ(m_scene->draws, start + 1);
@@ -475,7 +476,7 @@ TEST_F(SceneViewportTest, AHiddenOrMinimisedWindowDoesNotRender)
     m_viewport->setMaxFrameRate(0);
     EXPECT_TRUE(m_viewport->canRender());
     m_viewport->setAnimation(true);
-    ASSERT_TRUE(processEventsUntil([&] { return m_scene->draws >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return m_scene->draws >= 2; }));
 
     const struct
     {
@@ -506,7 +507,7 @@ TEST_F(SceneViewportTest, AHiddenOrMinimisedWindowDoesNotRender)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         EXPECT_TRUE(m_viewport->canRender());
         // The viewport looks again on its own a few times a second.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_scene->draws >= before + 2; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return m_scene->draws >= before + 2; }));
     }
     m_viewport->setAnimation(false);
 }

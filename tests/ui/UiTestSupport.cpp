@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
-#include <QCoreApplication>
+#include "tests/support/GLTestContext.h"
+
 #include <QOpenGLWidget>
 #include <QSet>
 #include <QSettings>
@@ -8,26 +9,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <memory>
 
 namespace {
-
-// The GL driver is unloaded at exit with data still in use; kept loaded, the leak checker
-// finds that data reachable instead of reporting the driver's own allocations.
-int pinDriverModule(struct dl_phdr_info *info, size_t, void *)
-{
-    const QByteArray name(info->dlpi_name);
-    if (name.contains("/dri/"))
-        dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
 
 // Keeps every test away from the user's own settings.
 class PrivateSettingsEnvironment : public ::testing::Environment
@@ -59,19 +46,8 @@ QString showWithGL(QWidget *window, QOpenGLWidget *viewport)
     if (!viewport->isValid())
         return "no OpenGL context can be made for the widget";
     viewport->makeCurrent();
-    dl_iterate_phdr(pinDriverModule, nullptr);
+    GLTestContext::pinDriver();
     return QString();
-}
-
-bool processEventsUntil(const std::function<bool()> &condition, int rounds)
-{
-    for (int i = 0; i < rounds; i++) {
-        if (condition())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return condition();
 }
 
 bool paintFrame(QOpenGLWidget *viewport)

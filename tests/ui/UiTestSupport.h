@@ -13,9 +13,6 @@ class QWidget;
 // the viewport inside it has a GL context.
 QString showWithGL(QWidget *window, QOpenGLWidget *viewport);
 
-// Processes events until the condition holds, for at most the given number of rounds.
-bool processEventsUntil(const std::function<bool()> &condition, int rounds = 2000);
-
 // Paints the viewport and returns once the frame is on screen: a repaint right after another
 // frame may only be scheduled, one frame per refresh of the screen.
 bool paintFrame(QOpenGLWidget *viewport);

@@ -112,46 +112,6 @@ TEST_F(PFSArchiveTest, HighlyCompressibleEntryIsNotMistakenForHostile)
     EXPECT_EQ(archive->unpackFile("zeros.bin"), zeros);
 }
 
-TEST_F(PFSArchiveTest, EntriesSharingOneRunInflateNoFurtherThanTheArchiveAllows)
-{
-    // One run of 1 MiB of zeros; the other entries are pointed at it with its size.
-    const struct
-    {
-        int sharing;
-        bool withinBound;
-    } cases[] = {{2, true}, {300, false}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.sharing);
-        PfsWriter writer;
-        writer.setCompressionLevel(9);
-        writer.addFile("f0.bin", QByteArray(1 << 20, '\0'));
-        for (int i = 1; i < c.sharing; ++i) {
-            writer.addFile(QString("f%1.bin").arg(i), QByteArray());
-        }
-        QByteArray bytes = writer.toByteArray();
-        const quint32 runOffset = le32(bytes, fileEntryPos(bytes, 0) + 4);
-        for (int i = 1; i < c.sharing; ++i) {
-            setLE32(bytes, fileEntryPos(bytes, i) + 4, runOffset);
-            setLE32(bytes, fileEntryPos(bytes, i) + 8, 1 << 20);
-        }
-        std::string messages;
-        std::unique_ptr<PFSArchive> archive = open(bytes, &messages);
-        ASSERT_TRUE(archive->isOpen());
-        qint64 unpacked = 0;
-        for (const QString &name : archive->files()) {
-            unpacked += archive->unpackFile(name).size();
-        }
-        if (c.withinBound) {
-            EXPECT_EQ(unpacked, qint64(c.sharing) << 20);
-            EXPECT_EQ(messages, "");
-        } else {
-            EXPECT_GT(unpacked, 0) << "the first files still unpack";
-            EXPECT_LE(unpacked, qint64(bytes.size()) * 1032 + 1024 * (c.sharing + 1));
-            EXPECT_NE(messages.find("more than its size can hold"), std::string::npos) << messages;
-        }
-    }
-}
-
 TEST_F(PFSArchiveTest, NamesPairWithEntriesByAscendingOffset)
 {
     const struct
@@ -436,11 +396,11 @@ TEST_F(PFSArchiveTest, DamagedEntriesUnpackToWhatTheirIntactBlocksHold)
 
 // Names and entries of a hand-built archive: every entry claims the one run
 // of blocks stored at offset 12, however many there are.
-QByteArray sharedRunArchive(int entries, const QByteArray &contents)
+QByteArray sharedRunArchive(int entries, const QByteArray &contents, int blockSize)
 {
     PfsWriter blocks;
     blocks.setCompressionLevel(9);
-    blocks.setBlockSize(contents.size());
+    blocks.setBlockSize(blockSize);
     const QByteArray run = blocks.encodeBlocks(contents);
     QByteArray names;
     names.append(QByteArray(4, '\0'));
@@ -474,8 +434,9 @@ QByteArray sharedRunArchive(int entries, const QByteArray &contents)
     return bytes;
 }
 
-// Each entry alone is within what its stored bytes could inflate to, so only
-// the archive's own bound keeps the entries from multiplying the run.
+// Each entry alone is within what its stored bytes could inflate to, so only the archive's own
+// bound keeps the entries from multiplying the run. Past it, the smallest claims are served
+// and the rest unpack to nothing.
 TEST_F(PFSArchiveTest, EntriesSharingOneRunUnpackNoMoreThanTheArchiveCould)
 {
     const struct
@@ -483,13 +444,21 @@ TEST_F(PFSArchiveTest, EntriesSharingOneRunUnpackNoMoreThanTheArchiveCould)
         const char *name;
         int entries;
         QByteArray contents;
+        int blockSize;
         bool allUnpack;
-    } cases[] = {{"a few names for the same data", 3, pattern(4000, 3), true},
-                 {"three hundred entries over one run", 300, QByteArray(256 << 10, '\0'), false}};
+    } cases[] = {
+        {"two names for 1 MiB of zeros in blocks", 2, QByteArray(1 << 20, '\0'),
+         PfsWriter::DEFAULT_BLOCK_SIZE, true},
+        {"a few names for the same data", 3, pattern(4000, 3), 4000, true},
+        {"three hundred names for 1 MiB of zeros in blocks", 300, QByteArray(1 << 20, '\0'),
+         PfsWriter::DEFAULT_BLOCK_SIZE, false},
+        {"three hundred names for one block", 300, QByteArray(256 << 10, '\0'), 256 << 10, false},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = sharedRunArchive(c.entries, c.contents);
-        std::unique_ptr<PFSArchive> archive = open(bytes);
+        const QByteArray bytes = sharedRunArchive(c.entries, c.contents, c.blockSize);
+        std::string messages;
+        std::unique_ptr<PFSArchive> archive = open(bytes, &messages);
         ASSERT_TRUE(archive->isOpen());
         ASSERT_EQ(archive->files().size(), c.entries);
         qint64 unpacked = 0;
@@ -506,9 +475,11 @@ TEST_F(PFSArchiveTest, EntriesSharingOneRunUnpackNoMoreThanTheArchiveCould)
         EXPECT_LE(unpacked, qint64(bytes.size()) * 1032 + 1024);
         if (c.allUnpack) {
             EXPECT_EQ(whole, c.entries);
+            EXPECT_EQ(messages, "");
         } else {
-            EXPECT_GT(whole, 0);
+            EXPECT_GT(whole, 0) << "the first files still unpack";
             EXPECT_LT(whole, c.entries);
+            EXPECT_NE(messages.find("more than its size can hold"), std::string::npos) << messages;
         }
     }
 }

@@ -2,7 +2,7 @@
 #define TARVANE_TESTS_GAME_ACTORS_ARENATEST_H
 
 #include "CharacterArena.h"
-#include "TestPackHost.h"
+#include "tests/support/TestPackHost.h"
 
 #include "game/actors/CharacterActor.h"
 #include "game/actors/ZoneActors.h"

@@ -1,5 +1,4 @@
 #include "CharacterArena.h"
-#include "GLTestContext.h"
 #include "IsolatedSettings.h"
 
 #include "game/actors/CharacterActor.h"
@@ -13,14 +12,14 @@
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/WaitUntil.h"
 
 #include <GL/glew.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -86,14 +85,13 @@ protected:
     int playerDrawCalls()
     {
         // The textures decode on the thread pool; under load that can take a while.
-        QElapsedTimer waited;
-        waited.start();
-        while (player->model()->state() != Uploaded && waited.elapsed() < 60000) {
-            player->draw(ctx, program);
-            glFinish();
-            QThread::yieldCurrentThread();
-        }
-        EXPECT_EQ(player->model()->state(), Uploaded);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                player->draw(ctx, program);
+                glFinish();
+                return player->model()->state() == Uploaded;
+            },
+            60000));
         // Skin materials are chosen every frame, from the array made by the first upload.
         frame();
         ctx->setCurrentProgram(program);
@@ -172,27 +170,32 @@ TEST_F(CharacterRenderTest, CharactersAreFoggedInEverySkinningMode)
         SCOPED_TRACE(c.name);
         game->setFlag(GPUSkinning, c.gpu);
         RenderProgram *actorProgram = ctx->programByID(c.shader);
-        QElapsedTimer waited;
-        waited.start();
         int fogged = 0, other = 0;
-        do {
-            frame();
-            ctx->matrix(RenderContext::Projection) = zone->camera()->frustum().projection();
-            ASSERT_TRUE(ctx->beginFrame(vec4(0, 0, 0, 1)));
-            zone->draw(program, actorProgram);
-            ctx->endFrame();
-            glFinish();
-            QVector<uint8_t> image(64 * 48 * 4);
-            glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
-            fogged = other = 0;
-            for (int i = 0; i < 64 * 48; i++) {
-                const uint8_t *p = &image[i * 4];
-                if (p[0] == 255 && p[1] == 0 && p[2] == 0)
-                    fogged++;
-                else if (p[0] || p[1] || p[2])
-                    other++;
-            }
-        } while (fogged + other == 0 && waited.elapsed() < 60000);
+        bool begun = true;
+        waitUntil(
+            [&] {
+                frame();
+                ctx->matrix(RenderContext::Projection) = zone->camera()->frustum().projection();
+                begun = ctx->beginFrame(vec4(0, 0, 0, 1));
+                if (!begun)
+                    return true;
+                zone->draw(program, actorProgram);
+                ctx->endFrame();
+                glFinish();
+                QVector<uint8_t> image(64 * 48 * 4);
+                glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+                fogged = other = 0;
+                for (int i = 0; i < 64 * 48; i++) {
+                    const uint8_t *p = &image[i * 4];
+                    if (p[0] == 255 && p[1] == 0 && p[2] == 0)
+                        fogged++;
+                    else if (p[0] || p[1] || p[2])
+                        other++;
+                }
+                return fogged + other > 0;
+            },
+            60000);
+        ASSERT_TRUE(begun);
         EXPECT_GT(fogged, 0);
         EXPECT_EQ(other, 0) << "unfogged character pixels";
     }

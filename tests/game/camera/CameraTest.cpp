@@ -6,6 +6,7 @@
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/zone/Zone.h"
+#include "tests/support/VecNear.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@
 #include <memory>
 
 namespace {
-
-testing::AssertionResult vecNear(const vec3 &actual, const vec3 &expected)
-{
-    const float tolerance = 1e-4f;
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
-           << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
 
 const float COS30 = std::sqrt(3.0f) / 2.0f;
 const float SIN45 = std::sqrt(0.5f);

@@ -1,5 +1,5 @@
 #include "ClientRig.h"
-#include "TestPackHost.h"
+#include "tests/support/TestPackHost.h"
 
 #include "core/catalogue/ZoneInfo.h"
 #include "core/message/MessageInfo.h"

@@ -1,6 +1,5 @@
 #include "game/model/CharacterModel.h"
 
-#include "GLTestContext.h"
 #include "core/animation/Animation.h"
 #include "core/animation/Skeleton.h"
 #include "core/wld/WLDData.h"
@@ -13,15 +12,15 @@
 #include "render/MeshBuffer.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/assetkit/WldGeometryWriter.h"
 #include "tools/assetkit/WldSkeletonWriter.h"
 #include "tools/assetkit/WldWriter.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -204,15 +203,10 @@ TEST(CharacterModelTest, UploadsEveryMeshIntoOneBufferWithoutBlocking)
     // Slot-mapped texture coordinates: material slot + 1.
     EXPECT_EQ(buffer->vertices[0].texCoords.z, 1.0f);
 
-    bool uploaded = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!uploaded && waited.elapsed() < 10000) {
+    EXPECT_TRUE(waitUntil([&] {
         QOpenGLContext::currentContext()->functions()->glFinish();
-        QThread::msleep(1);
-        uploaded = model.upload(&ctx);
-    }
-    EXPECT_TRUE(uploaded);
+        return model.upload(&ctx);
+    }));
     EXPECT_EQ(model.state(), Uploaded);
     EXPECT_EQ(model.fence(), nullptr);
     EXPECT_EQ(model.buffer(), buffer);

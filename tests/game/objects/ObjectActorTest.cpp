@@ -9,6 +9,7 @@
 #include "game/objects/ObjectActor.h"
 #include "render/MeshBuffer.h"
 #include "render/MeshData.h"
+#include "tests/support/VecNear.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,3 @@
-#include "GLTestContext.h"
 #include "IsolatedSettings.h"
 #include "ObjectAssets.h"
 #include "TestZone.h"
@@ -18,6 +17,7 @@
 #include "render/MeshBuffer.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 #include "ObjectAssets.h"
-#include "TestPackHost.h"
 #include "TestZone.h"
+#include "tests/support/TestPackHost.h"
 
 #include "core/catalogue/ObjectInfo.h"
 #include "core/math/Frustum.h"
@@ -11,6 +11,7 @@
 #include "game/pack/ObjectPack.h"
 #include "game/world/OctreeIndex.h"
 #include "game/zone/Zone.h"
+#include "tests/support/VecNear.h"
 
 #include <QDir>
 #include <QStringList>

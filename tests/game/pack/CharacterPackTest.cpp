@@ -1,7 +1,6 @@
 #include "game/pack/CharacterPack.h"
 
 #include "PackAssets.h"
-#include "TestPackHost.h"
 #include "core/animation/Animation.h"
 #include "core/animation/Skeleton.h"
 #include "core/wld/fragments/MaterialDefFragment.h"
@@ -13,6 +12,7 @@
 #include "game/model/WLDModelSkin.h"
 #include "render/Material.h"
 #include "render/MaterialArray.h"
+#include "tests/support/TestPackHost.h"
 #include "tools/assetkit/PfsWriter.h"
 #include "tools/assetkit/WldSkeletonWriter.h"
 

@@ -1,7 +1,6 @@
 #include "game/pack/GamePacks.h"
 
 #include "PackAssets.h"
-#include "TestPackHost.h"
 #include "game/model/CharacterModel.h"
 #include "game/pack/CharacterPack.h"
 #include "game/pack/ObjectPack.h"
@@ -9,6 +8,7 @@
 #include "render/MaterialArray.h"
 #include "render/MeshBuffer.h"
 #include "render/MeshData.h"
+#include "tests/support/TestPackHost.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,6 @@
 #include "game/pack/ObjectPack.h"
 
-#include "GLTestContext.h"
 #include "PackAssets.h"
-#include "TestPackHost.h"
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/material/WLDMaterialPalette.h"
 #include "game/model/WLDMesh.h"
@@ -12,12 +10,13 @@
 #include "render/MeshBuffer.h"
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/TestPackHost.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -115,15 +114,11 @@ TEST_F(ObjectPackTest, UploadsAllModelsIntoOneBufferAndAnimatesTextures)
         EXPECT_TRUE(buffer->indices.isEmpty());
         EXPECT_EQ(buffer->vertexBufferSize, 6u * 48u);
 
-        bool uploaded = false;
         testing::internal::CaptureStderr();
-        QElapsedTimer waited;
-        waited.start();
-        while (!uploaded && waited.elapsed() < 10000) {
+        const bool uploaded = waitUntil([&] {
             QOpenGLContext::currentContext()->functions()->glFinish();
-            QThread::msleep(1);
-            uploaded = pack.upload();
-        }
+            return pack.upload();
+        });
         const std::string output = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(uploaded);
         EXPECT_EQ(pack.state(), Uploaded);

@@ -1,4 +1,3 @@
-#include "GLTestContext.h"
 #include "IsolatedSettings.h"
 
 #include "game/core/Game.h"
@@ -9,6 +8,7 @@
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,4 +1,3 @@
-#include "GLTestContext.h"
 #include "IsolatedSettings.h"
 #include "SkyAssets.h"
 #include "TestZone.h"
@@ -13,6 +12,7 @@
 #include "game/zone/Zone.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
 
 #include <GL/glew.h>
 

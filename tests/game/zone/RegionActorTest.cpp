@@ -1,4 +1,4 @@
-#include "TestPackHost.h"
+#include "tests/support/TestPackHost.h"
 
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/collision/CollisionWorld.h"

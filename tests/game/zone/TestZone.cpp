@@ -3,8 +3,6 @@
 #include "tools/assetkit/SoundTriggerWriter.h"
 #include "tools/assetkit/TextureWriter.h"
 
-#include <cmath>
-
 ZoneArchiveWriter stripZone(const QString &name)
 {
     ZoneArchiveWriter zone(name);
@@ -45,16 +43,4 @@ bool writeStripZone(const QString &assetDir, const QString &name)
     sounds.addTrigger(SoundTriggerWriter::entry(1, vec3(5, 5, 0), 4, 10, 11));
     sounds.addTrigger(SoundTriggerWriter::entry(2, vec3(25, 5, 0), 2, 20, 21));
     return stripZone(name).writeFile(assetDir) && sounds.writeFile(assetDir, name);
-}
-
-testing::AssertionResult vecNear(const vec3 &actual, const vec3 &expected)
-{
-    const float tolerance = 1e-4f;
-    if (std::fabs(actual.x - expected.x) <= tolerance &&
-        std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
-           << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }

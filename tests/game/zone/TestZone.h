@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <gtest/gtest.h>
-
 // A zone of three floor squares 10 units wide side by side along x, at height 0:
 // region r covers (r - 1) × 10 ≤ x < r × 10 and 0 ≤ y ≤ 10. Region 1 sees regions 1 and 2,
 // region 2 sees all three, region 3 sees none. The floors use a still material; a second one,
@@ -15,8 +13,5 @@ ZoneArchiveWriter stripZone(const QString &name);
 
 // Writes the zone's archive and a sound-trigger file of two triggers into assetDir.
 bool writeStripZone(const QString &assetDir, const QString &name);
-
-// Component by component, within a rounding error.
-testing::AssertionResult vecNear(const vec3 &actual, const vec3 &expected);
 
 #endif

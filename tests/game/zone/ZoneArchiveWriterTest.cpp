@@ -6,6 +6,7 @@
 #include "core/wld/fragments/ActorFragment.h"
 #include "core/wld/fragments/MeshLightingDefFragment.h"
 #include "core/wld/fragments/MeshLightingFragment.h"
+#include "tests/support/VecNear.h"
 #include "tools/assetkit/ZoneArchiveWriter.h"
 
 #include <QTemporaryDir>

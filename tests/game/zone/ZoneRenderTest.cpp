@@ -1,4 +1,3 @@
-#include "GLTestContext.h"
 #include "IsolatedSettings.h"
 #include "TestZone.h"
 
@@ -13,6 +12,7 @@
 #include "render/MaterialMap.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "tests/support/GLTestContext.h"
 
 #include <GL/glew.h>
 

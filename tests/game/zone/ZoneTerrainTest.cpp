@@ -1,5 +1,5 @@
-#include "TestPackHost.h"
 #include "TestZone.h"
+#include "tests/support/TestPackHost.h"
 
 #include "core/math/Frustum.h"
 #include "core/math/Sphere.h"
@@ -7,6 +7,7 @@
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
+#include "tests/support/VecNear.h"
 
 #include "core/wld/fragments/MeshDefFragment.h"
 

@@ -1,6 +1,6 @@
 #include "IsolatedSettings.h"
-#include "TestPackHost.h"
 #include "TestZone.h"
+#include "tests/support/TestPackHost.h"
 
 #include "core/sound/SoundTrigger.h"
 #include "game/actors/ZoneActors.h"
@@ -11,6 +11,7 @@
 #include "game/zone/RegionActor.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
+#include "tests/support/VecNear.h"
 #include "tools/assetkit/TextureWriter.h"
 
 #include <QSettings>

@@ -6,6 +6,7 @@
 #include "game/actors/ZoneActors.h"
 #include "game/client/GameClient.h"
 #include "game/zone/Zone.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "tools/testserver/TestOpcode.h"
 #include "ui/launcher/CharacterSelectionWidget.h"
@@ -179,7 +180,7 @@ TEST_F(OnlineViewTest, ACorpseKeepsItsBodyUntilTheRisenSpawnTakesItsPlace)
         const CharacterActor *corpse = actors->findActor(dead);
         return corpse && corpse->isCorpse();
     }));
-    ASSERT_TRUE(processEventsUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         window->viewport()->repaint();
         return actors->isDrawn(actors->findActor(dead));
     }));

@@ -8,15 +8,14 @@
 #include "game/model/CharacterModel.h"
 #include "game/pack/GamePacks.h"
 #include "game/zone/Zone.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/GotoZoneDialog.h"
 #include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -88,7 +87,7 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
 
     ZoneScene *scene = window->scene();
     SceneViewport *viewport = window->viewport();
-    ASSERT_TRUE(processEventsUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         viewport->repaint();
         return isFrameDrawn(scene);
     }));
@@ -99,13 +98,14 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
     // pool), and the player lands on the ground.
     CharacterActor *player = game.zone()->player();
     ASSERT_NE(player->model(), nullptr);
-    QElapsedTimer waited;
-    waited.start();
-    for (int frame = 0; frame < 30 || player->model()->state() != Uploaded; frame++) {
-        ASSERT_LT(waited.elapsed(), 60000) << "the player's model never finished uploading";
-        viewport->repaint();
-        QCoreApplication::processEvents();
-    }
+    int frames = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            viewport->repaint();
+            return ++frames >= 30 && player->model()->state() == Uploaded;
+        },
+        60000))
+        << "the player's model never finished uploading";
     const QImage full = paintAndGrab(viewport);
     const QByteArray keep = qgetenv("TARVANE_ZONE_SCREENSHOT");
     if (!keep.isEmpty())

@@ -7,6 +7,7 @@
 #include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/zone/Zone.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
@@ -126,7 +127,7 @@ TEST_F(ZoneSceneTest, SpaceAndEJumpAndLeaveTheFrustumAlone)
         QTest::keyClick(viewport(), key);
         // The highest point seen: on a loaded machine one frame may span most of the jump.
         float highest = start;
-        EXPECT_TRUE(processEventsUntil([&] {
+        EXPECT_TRUE(waitUntil([&] {
             frame();
             highest = std::max(highest, player()->location().z);
             return highest > start + 0.5f;
@@ -419,7 +420,7 @@ TEST_F(ZoneSceneTest, NamesFloatOnlyOverBodiesThatAreDrawn)
         names.sort();
         return names;
     };
-    ASSERT_TRUE(processEventsUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         m_window->viewport()->repaint();
         return scene()->pendingContent().isEmpty();
     }));

@@ -5,6 +5,7 @@
 #include "game/actors/CharacterActor.h"
 #include "game/pack/GamePacks.h"
 #include "game/zone/Zone.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
@@ -22,7 +23,7 @@ void ZoneViewerRig::SetUp()
     const QString why = showWithGL(m_window.get(), m_window->viewport());
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     m_window->viewport()->resize(WIDTH, HEIGHT);
-    ASSERT_TRUE(processEventsUntil([this] {
+    ASSERT_TRUE(waitUntil([this] {
         return m_window->viewport()->width() == WIDTH && m_window->viewport()->height() == HEIGHT;
     }));
 }
@@ -65,7 +66,7 @@ bool ZoneViewerRig::hasLoadingNotice() const
 
 bool ZoneViewerRig::waitForDrawnFrame()
 {
-    return processEventsUntil([this] {
+    return waitUntil([this] {
         paintFrame(m_window->viewport());
         return !hasLoadingNotice();
     });

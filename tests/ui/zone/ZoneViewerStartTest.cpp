@@ -6,6 +6,7 @@
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/zone/Zone.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/scene/ViewportScreenshot.h"
@@ -13,7 +14,6 @@
 #include "ui/zone/ZoneViewerOptions.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -78,12 +78,7 @@ protected:
     // The screenshot gives up on its own after its bound; this only keeps a broken run finite.
     bool waitForFinish()
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (m_exitCode < 0 && waited.elapsed() < WAIT_LIMIT_MS)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            50);
-        return m_exitCode >= 0;
+        return waitUntil([this] { return m_exitCode >= 0; }, WAIT_LIMIT_MS);
     }
 
     static constexpr int WAIT_LIMIT_MS = ViewportScreenshot::DEFAULT_TIMEOUT_MS + 30000;
@@ -157,7 +152,7 @@ TEST_F(ZoneViewerStartTest, PositionPutsThePlayerThere)
     ASSERT_TRUE(start(
         {"--assets", s_assets->path(), "--zone", DemoWorld::VALLEY, "--position", "12.5,-20,30"}));
     CharacterActor *player = m_game->zone()->player();
-    EXPECT_TRUE(processEventsUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
         m_window->viewport()->repaint();
         const vec3 p = player->location();
         return std::fabs(p.x - 12.5f) < 0.01f && std::fabs(p.y + 20.0f) < 0.01f;

@@ -8,6 +8,7 @@
 #include "game/camera/Camera.h"
 #include "game/zone/Zone.h"
 #include "network/launcher/Launcher.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/GotoZoneDialog.h"
 #include "ui/zone/ZoneKeys.h"
@@ -368,12 +369,12 @@ TEST_F(ZoneViewerWindowTest, TheStartHintFollowsTheAssetDirectoryAtOnce)
     ASSERT_TRUE(other.isValid());
     // Nothing but the change itself repaints the view.
     m_game.setAssetPath(other.path());
-    EXPECT_TRUE(processEventsUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return scene()->hintText().contains("0 zones found in " + other.path());
     })) << scene()->hintText().toStdString();
     m_game.setAssetPath(QString());
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return scene()->hintText().contains("No asset directory chosen"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return scene()->hintText().contains("No asset directory chosen"); }));
 }
 
 TEST_F(ZoneViewerWindowTest, GoToUnknownZoneDoesNothing)

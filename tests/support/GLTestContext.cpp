@@ -1,4 +1,4 @@
-#include "GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -10,12 +10,13 @@
 
 namespace {
 
-// The GL driver is unloaded at exit with data still in use; kept loaded, the leak checker
-// finds that data reachable instead of reporting the driver's own allocations.
+// Mesa's driver is unloaded when the display closes, with data still in use. Kept loaded, the
+// leak checker sees that data as reachable, instead of reporting it under frames of a module
+// that is gone.
 int pinDriverModule(struct dl_phdr_info *info, size_t, void *)
 {
     const QByteArray name(info->dlpi_name);
-    if (name.contains("/dri/"))
+    if (name.contains("/dri/") || name.contains("libGLX_mesa"))
         dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
@@ -53,7 +54,7 @@ bool GLTestContext::create(int width, int height)
         m_error = "the OpenGL context cannot be made current on an offscreen surface";
         return false;
     }
-    dl_iterate_phdr(pinDriverModule, nullptr);
+    pinDriver();
     m_framebuffer = std::make_unique<QOpenGLFramebufferObject>(
         width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
     if (!m_framebuffer->isValid() || !m_framebuffer->bind()) {
@@ -61,4 +62,9 @@ bool GLTestContext::create(int width, int height)
         return false;
     }
     return true;
+}
+
+void GLTestContext::pinDriver()
+{
+    dl_iterate_phdr(pinDriverModule, nullptr);
 }

@@ -1,5 +1,5 @@
-#ifndef TARVANE_TESTS_RENDER_GLTESTCONTEXT_H
-#define TARVANE_TESTS_RENDER_GLTESTCONTEXT_H
+#ifndef TARVANE_TESTS_SUPPORT_GLTESTCONTEXT_H
+#define TARVANE_TESTS_SUPPORT_GLTESTCONTEXT_H
 
 #include <QString>
 
@@ -20,6 +20,9 @@ public:
     // Makes the context current and binds the framebuffer; false with error() when it cannot.
     bool create(int width, int height);
     QString error() const { return m_error; }
+
+    // Keeps the loaded GL driver in memory to the process's end; for any context, once current.
+    static void pinDriver();
 
 private:
     QString m_error;

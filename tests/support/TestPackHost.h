@@ -1,5 +1,5 @@
-#ifndef TARVANE_TESTS_GAME_PACK_TESTPACKHOST_H
-#define TARVANE_TESTS_GAME_PACK_TESTPACKHOST_H
+#ifndef TARVANE_TESTS_SUPPORT_TESTPACKHOST_H
+#define TARVANE_TESTS_SUPPORT_TESTPACKHOST_H
 
 #include "game/actors/ZoneActors.h"
 #include "game/pack/GamePacks.h"
@@ -18,12 +18,10 @@
 class TestPackHost : public ZoneHost
 {
 public:
-    TestPackHost() : m_packs(this) {}
-    ~TestPackHost() override
-    {
-        m_zone.reset();
-        m_packs.clear();
-    }
+    TestPackHost();
+    ~TestPackHost() override;
+    TestPackHost(const TestPackHost &) = delete;
+    TestPackHost &operator=(const TestPackHost &) = delete;
 
     RenderContext *renderContext() const override { return context; }
     double currentTime() const override { return time; }
