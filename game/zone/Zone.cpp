@@ -85,6 +85,8 @@ bool Zone::loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveVa
         return true;
     m_loader->cancel();
     unload();
+    // What is shown while loading, such as the sky, is the new zone's.
+    m_info = info;
     if (!inBackground)
         return m_loader->run(assetDir, info, deriveValues);
     m_loader->start(assetDir, info, deriveValues);

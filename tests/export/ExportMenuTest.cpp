@@ -38,7 +38,7 @@ TEST(ExportMenuTest, ZoneViewerExportsTheLoadedZone)
     Game game(nullptr, nullptr, new MemoryCredentialStore());
     game.setAssetPath(demoWorldDir());
     ZoneViewerWindow window(&game);
-    window.scene()->loadZone(demoWorldDir(), DemoWorld::CAVE);
+    game.zone()->load(demoWorldDir(), QString(DemoWorld::CAVE));
     ASSERT_TRUE(game.zone()->isLoaded());
 
     QString title;
@@ -105,7 +105,7 @@ TEST(ExportMenuTest, AFullDiskLeavesTheOldFile)
         });
         if (QByteArray(viewer) == "zone") {
             ZoneViewerWindow window(&game);
-            window.scene()->loadZone(demoWorldDir(), DemoWorld::CAVE);
+            game.zone()->load(demoWorldDir(), QString(DemoWorld::CAVE));
             FileSizeLimit full(old.size());
             ASSERT_TRUE(full.active());
             window.exportZone();

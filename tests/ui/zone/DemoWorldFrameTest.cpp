@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,7 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
     });
     window->gotoZone();
     ASSERT_EQ(answer.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !game.zone()->isLoading(); }, 30000));
     ASSERT_TRUE(game.zone()->isLoaded());
     ASSERT_TRUE(game.zone()->player()->isInZone());
 
