@@ -244,17 +244,24 @@ void ZoneLoader::jobFinished(quint64 id)
             cancel();
         return;
     }
-    m_nextStage = BuildingTerrain;
-    buildNextStage();
+    announceStage(BuildingTerrain);
+}
+
+void ZoneLoader::announceStage(Stage stage)
+{
+    const quint64 number = m_loadNumber;
+    setStage(stage);
+    // Shown for a frame or two before it is built.
+    if (m_loadNumber == number)
+        m_stageTimer->start();
 }
 
 void ZoneLoader::buildNextStage()
 {
-    const Stage stage = m_nextStage;
-    const quint64 number = m_loadNumber;
-    setStage(stage);
-    if (m_loadNumber != number || !m_files)
+    const Stage stage = m_stage;
+    if (!m_files)
         return;
+    const quint64 number = m_loadNumber;
     // Kept here while the zone's handlers run: one of them may cancel this load.
     std::unique_ptr<ZoneFiles> files = std::move(m_files);
     const bool built = m_zone->buildStage(stage, *files);
@@ -265,8 +272,7 @@ void ZoneLoader::buildNextStage()
         return;
     }
     m_files = std::move(files);
-    m_nextStage = Stage(stage + 1);
-    m_stageTimer->start();
+    announceStage(Stage(stage + 1));
 }
 
 void ZoneLoader::setStage(Stage stage)

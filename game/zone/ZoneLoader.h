@@ -62,7 +62,7 @@ public:
     };
     Q_ENUM(Stage)
 
-    // Between two stages built on the zone's thread, so that a frame can be painted.
+    // Before each stage built on the zone's thread, so that a frame or two shows it.
     static const int STAGE_PAUSE_MS = 20;
 
     // What the user is shown for a stage; empty for Idle.
@@ -102,13 +102,13 @@ private:
                      const std::function<void()> &opened);
     void jobOpened(quint64 id);
     void jobFinished(quint64 id);
+    void announceStage(Stage stage);
     void buildNextStage();
     void setStage(Stage stage);
     void joinWorkers();
 
     Zone *m_zone;
     Stage m_stage = Idle;
-    Stage m_nextStage = Idle;
     ZoneInfo m_info;
     // Counts the loads started and cancelled, so that a stage can tell when a handler of the
     // zone's signals started another.
