@@ -83,7 +83,6 @@ bool Zone::loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveVa
     }
     if (inBackground && isLoading() && info.zoneID != 0 && info.zoneID == m_loader->info().zoneID)
         return true;
-    m_loader->cancel();
     unload();
     // What is shown while loading, such as the sky, is the new zone's.
     m_info = info;
@@ -153,26 +152,24 @@ void Zone::setInfo(const ZoneInfo &info, bool deriveValues)
 
 bool Zone::load(QString assetDir, QString zoneName)
 {
+    return loadByName(assetDir, zoneName, false);
+}
+
+void Zone::startLoad(QString assetDir, QString zoneName)
+{
+    loadByName(assetDir, zoneName, true);
+}
+
+bool Zone::loadByName(const QString &assetDir, const QString &zoneName, bool inBackground)
+{
     ZoneInfo info;
     if (!info.findByName(zoneName)) {
         // Known only by its files: every rendering value comes from the zone itself.
         info.clear();
         info.shortName = zoneName;
-        return loadZone(assetDir, info, true, false);
+        return loadZone(assetDir, info, true, inBackground);
     }
-    return load(assetDir, info);
-}
-
-void Zone::startLoad(QString assetDir, QString zoneName)
-{
-    ZoneInfo info;
-    if (!info.findByName(zoneName)) {
-        info.clear();
-        info.shortName = zoneName;
-        loadZone(assetDir, info, true, true);
-        return;
-    }
-    startLoad(assetDir, info);
+    return loadZone(assetDir, info, ZoneRenderValues::missing(info), inBackground);
 }
 
 void Zone::importLightSources(WLDData *wld)

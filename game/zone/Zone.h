@@ -93,6 +93,7 @@ private:
     // record given with its own values keeps them.
     bool loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues,
                   bool inBackground);
+    bool loadByName(const QString &assetDir, const QString &zoneName, bool inBackground);
     // The stages of a load, as the loader runs them: the archive has opened; the archive is
     // taken over, false when it did not open; then each stage built from the files read, false
     // when the zone fails there. A failure emits loadFailed.
