@@ -90,10 +90,8 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
 
     ZoneScene *scene = window->scene();
     SceneViewport *viewport = window->viewport();
-    ASSERT_TRUE(processEventsUntil([&] {
-        viewport->repaint();
-        return isFrameDrawn(scene);
-    }));
+    // The view painted all through the load: a repaint now may only be scheduled.
+    ASSERT_TRUE(processEventsUntil([&] { return paintFrame(viewport) && isFrameDrawn(scene); }));
     // From behind and a little above the player, so that the player is in view too.
     game.zone()->camera()->setCameraDistance(15.0f);
     game.zone()->camera()->setLookPitch(-15.0f);
