@@ -10,6 +10,7 @@
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/RegionFragment.h"
 #include "programs/tarvane-assets/ZoneCheck.h"
+#include "tests/support/ArchiveInflate.h"
 #include "tools/demo-world/DemoWorld.h"
 
 #include <QBuffer>
@@ -33,22 +34,6 @@
 namespace {
 
 QString g_assets;
-
-// Every file of the zone's archives, inflated once; returns the bytes, so that nothing is
-// optimised away.
-qint64 inflateZone(const QString &zone)
-{
-    qint64 bytes = 0;
-    for (const QString &suffix : {QString(), QStringLiteral("_obj"), QStringLiteral("_chr")}) {
-        const QString path = QDir(g_assets).filePath(zone + suffix + QLatin1String(".s3d"));
-        if (!QFileInfo(path).isFile())
-            continue;
-        PFSArchive archive(path);
-        for (const QString &name : archive.files())
-            bytes += archive.unpackFile(name).size();
-    }
-    return bytes;
-}
 
 // Regions of the zone's main WLD file, counted apart from the zone code.
 int regionFragments(const QString &zone)
@@ -91,7 +76,7 @@ void checkZone(benchmark::State &state, const QString &zone)
     timer.start();
     qint64 bytes = 0;
     for (int i = 0; i < passes; i++)
-        bytes += inflateZone(zone);
+        bytes += inflateZoneArchives(g_assets, zone);
     benchmark::DoNotOptimize(bytes);
     const double inflateMs = double(timer.nsecsElapsed()) / 1e6 / passes;
     const double meanZoneMs = zoneMs / double(state.iterations());

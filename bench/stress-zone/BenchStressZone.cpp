@@ -144,17 +144,18 @@ private:
     bool enter(unsigned short zoneID, Entry &entry, bool watch, QString &error)
     {
         QElapsedTimer clock;
+        // Counted apart from the timer, to check that frames are paints and not loop turns.
+        int swapsBefore = 0;
         if (!m_rig.gotoZone(
                 zoneID,
                 [&] {
                     clock.start();
                     m_paints.restart(clock);
+                    swapsBefore = m_rig.paints();
                 },
                 error))
             return false;
         entry.loadMs = clock.nsecsElapsed() * 1e-6;
-        // Counted apart from the timer, to check that frames are paints and not loop turns.
-        const int swapsBefore = m_rig.paints();
         size_t uploadedAt = 0;
         bool completeBefore = false;
         while (entry.firstFrameMs == 0.0 || (watch && clock.elapsed() < WATCH_MS)) {

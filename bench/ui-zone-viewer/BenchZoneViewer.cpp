@@ -1,11 +1,14 @@
 #include "game/camera/Camera.h"
 #include "game/core/Game.h"
 #include "game/zone/Zone.h"
+#include "game/zone/ZoneLoader.h"
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
+#include "tests/support/ArchiveInflate.h"
 #include "tests/support/FrameTiming.h"
 #include "tests/support/ZoneViewerRig.h"
 #include "tools/demo-world/DemoWorld.h"
+#include "tools/stress-world/StressWorld.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
@@ -30,6 +33,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -399,6 +403,217 @@ BENCHMARK(BM_ZoneViewerBackground)
     ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+
+// Records when each paint event of the viewport ends, in milliseconds of a clock.
+class PaintClock : public QObject
+{
+public:
+    void restart(const QElapsedTimer &clock)
+    {
+        m_clock = &clock;
+        m_ends.clear();
+    }
+    const std::vector<double> &ends() const { return m_ends; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_clock)
+            m_ends.push_back(m_clock->nsecsElapsed() * 1e-6);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer *m_clock = nullptr;
+    std::vector<double> m_ends;
+};
+
+// One entry into the stress zone, in milliseconds from its choice.
+struct StressEntry
+{
+    double loadedMs = 0.0;
+    double firstFrameMs = 0.0;
+    // Between the choice and the first paint, or two paints, until the first paint after the
+    // zone had loaded.
+    double longestGapMs = 0.0;
+    int paints = 0;
+    int framesPaced = 0;
+};
+
+const int STRESS_SCALE = 16;
+const int IDLE_FRAMES = 40;
+const qint64 STRESS_PAINT_TIMEOUT_MS = 60000;
+
+// The zone viewer over a stress world, entering its zone as File › Go to... does (in the
+// background) or by the zone's synchronous load, the way every zone was entered before.
+class StressViewer
+{
+public:
+    bool setUp(QString &error)
+    {
+        if (!m_assets.isValid())
+            return ZoneViewerRig::fail(error, "no temporary directory");
+        StressWorld world(m_assets.path(), StressWorld::sizeAt(STRESS_SCALE));
+        if (!world.write())
+            return ZoneViewerRig::fail(error, world.error());
+        if (!m_rig.setUp(m_assets.path(), QSize(WIDTH, HEIGHT), error))
+            return false;
+        m_stress = m_rig.zoneID(StressWorld::zoneName());
+        m_cave = m_rig.zoneID(DemoWorld::CAVE);
+        if (m_stress == 0 || m_cave == 0)
+            return ZoneViewerRig::fail(error, "the zone list does not offer the stress zone");
+        m_rig.viewport()->installEventFilter(&m_paints);
+        // Without a window manager the window is not made active again once the go-to dialog
+        // closes; it must not be paced as one in the background.
+        m_rig.viewport()->setBackgroundFrameRate(m_rig.viewport()->maxFrameRate());
+        return true;
+    }
+
+    QString assets() const { return m_assets.path(); }
+
+    bool enter(bool inBackground, StressEntry &entry, QString &error)
+    {
+        if (m_rig.zone()->isLoaded() && m_rig.zone()->id() == m_stress &&
+            !m_rig.gotoZone(
+                m_cave, [] {}, error))
+            return false;
+        m_rig.clearZone();
+        QElapsedTimer clock;
+        qint64 framesBefore = 0;
+        const auto start = [&] {
+            clock.start();
+            m_paints.restart(clock);
+            framesBefore = m_rig.viewport()->framesPainted();
+        };
+        if (inBackground) {
+            if (!m_rig.chooseZone(m_stress, start, error))
+                return false;
+        } else {
+            ZoneInfo info;
+            info.findByID(m_stress);
+            m_rig.viewport()->makeCurrent();
+            start();
+            m_rig.zone()->load(m_rig.game()->assetPath(), info);
+        }
+        bool completeBefore = false;
+        size_t firstAfterLoad = 0;
+        while (entry.firstFrameMs == 0.0) {
+            if (clock.elapsed() > STRESS_PAINT_TIMEOUT_MS || !m_rig.pollForPaint(5))
+                return ZoneViewerRig::fail(error, "the stress zone was never drawn");
+            if (entry.loadedMs == 0.0 && !m_rig.zone()->isLoading()) {
+                if (!m_rig.zone()->isLoaded())
+                    return ZoneViewerRig::fail(error, "the stress zone did not load");
+                entry.loadedMs = clock.nsecsElapsed() * 1e-6;
+                firstAfterLoad = m_paints.ends().size();
+            }
+            if (completeBefore)
+                entry.firstFrameMs = m_paints.ends().back();
+            completeBefore = entry.loadedMs > 0.0 && m_rig.isUploaded();
+        }
+        const std::vector<double> &ends = m_paints.ends();
+        double previous = 0.0;
+        for (size_t i = 0; i < ends.size() && i <= firstAfterLoad; i++) {
+            entry.longestGapMs = std::max(entry.longestGapMs, ends[i] - previous);
+            previous = ends[i];
+        }
+        entry.paints = int(ends.size());
+        entry.framesPaced = int(m_rig.viewport()->framesPainted() - framesBefore);
+        return true;
+    }
+
+    // The longest wait between two of so many frames of the empty view, animated: what painting
+    // alone costs, without any load beside it.
+    bool idleGap(int frames, double &longestMs, QString &error)
+    {
+        m_rig.clearZone();
+        m_rig.viewport()->setAnimation(true);
+        QElapsedTimer clock;
+        clock.start();
+        m_paints.restart(clock);
+        for (int i = 0; i < frames; i++) {
+            if (!m_rig.pollForPaint(5))
+                return ZoneViewerRig::fail(error, "the empty view was not painted");
+        }
+        m_rig.viewport()->setAnimation(false);
+        double previous = 0.0;
+        for (double end : m_paints.ends()) {
+            longestMs = std::max(longestMs, end - previous);
+            previous = end;
+        }
+        return true;
+    }
+
+private:
+    ZoneViewerRig m_rig{STRESS_PAINT_TIMEOUT_MS};
+    QTemporaryDir m_assets;
+    PaintClock m_paints;
+    unsigned short m_stress = 0;
+    unsigned short m_cave = 0;
+};
+
+// The longest wait between two frames while the scale-16 stress zone loads, and the time to
+// its first frame with everything in view uploaded: loaded in the background as Go to does
+// now, against the same zone loaded synchronously in the same run, and against inflating
+// every file of its archives; the longest wait between frames of the empty view tells what
+// painting alone costs. Paints are counted by an event filter on the viewport and, apart from
+// it, by the frame pacer.
+void BM_ZoneViewerStressLoad(benchmark::State &state)
+{
+    StressViewer viewer;
+    QString error;
+    if (!viewer.setUp(error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    StressEntry sync, background;
+    double inflateMs = 0.0;
+    double idleGapMs = 0.0;
+    qint64 inflated = 0;
+    for (auto _ : state) {
+        StressEntry s, b;
+        if (!viewer.enter(false, s, error) || !viewer.enter(true, b, error) ||
+            !viewer.idleGap(IDLE_FRAMES, idleGapMs, error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        inflated += inflateZoneArchives(viewer.assets(), StressWorld::zoneName());
+        inflateMs += clock.nsecsElapsed() * 1e-6;
+        for (auto pair : {std::make_pair(&sync, &s), std::make_pair(&background, &b)}) {
+            StressEntry &sum = *pair.first;
+            const StressEntry &one = *pair.second;
+            sum.loadedMs += one.loadedMs;
+            sum.firstFrameMs += one.firstFrameMs;
+            sum.longestGapMs = std::max(sum.longestGapMs, one.longestGapMs);
+            sum.paints += one.paints;
+            sum.framesPaced += one.framesPaced;
+        }
+        state.SetIterationTime(b.firstFrameMs * 1e-3);
+    }
+    const double n = double(state.iterations());
+    for (auto named : {std::make_pair("sync", &sync), std::make_pair("background", &background)}) {
+        const std::string name = named.first;
+        const StressEntry &e = *named.second;
+        state.counters[name + " loaded (ms)"] = e.loadedMs / n;
+        state.counters[name + " first frame (ms)"] = e.firstFrameMs / n;
+        state.counters[name + " longest gap max (ms)"] = e.longestGapMs;
+        state.counters[name + " paints"] = e.paints / n;
+        state.counters[name + " frames paced"] = e.framesPaced / n;
+    }
+    state.counters["idle longest gap (ms)"] = idleGapMs;
+    state.counters["background longest gap / idle"] =
+        idleGapMs > 0 ? background.longestGapMs / idleGapMs : 0.0;
+    state.counters["inflate archives (ms)"] = inflateMs / n;
+    state.counters["inflated MiB"] = double(inflated) / n / (1 << 20);
+    state.counters["background/sync longest gap"] =
+        sync.longestGapMs > 0 ? background.longestGapMs / sync.longestGapMs : 0.0;
+    state.counters["background/sync first frame"] =
+        sync.firstFrameMs > 0 ? background.firstFrameMs / sync.firstFrameMs : 0.0;
+    state.counters["background first frame / inflate"] =
+        inflateMs > 0 ? background.firstFrameMs / inflateMs : 0.0;
+}
+BENCHMARK(BM_ZoneViewerStressLoad)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::string glString(GLenum name)
 {

@@ -56,8 +56,35 @@ CharacterPack *ZoneActors::loadCharacters(const QString &archivePath, const QStr
     ZoneHost *g = host();
     if (!g)
         return nullptr;
-    CharacterPack *pack = g->packs()->loadCharacters(archivePath, wldName, false);
-    if (pack && !g->packs()->characterPacks().contains(pack) && !m_characterPacks.contains(pack))
+    return addCharacters(readCharacters(g, archivePath, wldName));
+}
+
+CharacterPack *ZoneActors::readCharacters(PackHost *host, const QString &archivePath,
+                                          const QString &wldName)
+{
+    auto *pack = new CharacterPack(wldName, host);
+    if (!pack->load(archivePath, wldName)) {
+        delete pack;
+        return nullptr;
+    }
+    return pack;
+}
+
+CharacterPack *ZoneActors::addCharacters(CharacterPack *pack)
+{
+    ZoneHost *g = host();
+    if (!pack || !g) {
+        delete pack;
+        return nullptr;
+    }
+    for (CharacterPack *shared : g->packs()->characterPacks()) {
+        if (shared->name() == pack->name()) {
+            delete pack;
+            return shared;
+        }
+    }
+    pack->resolveAnimations();
+    if (!m_characterPacks.contains(pack))
         m_characterPacks.append(pack);
     return pack;
 }

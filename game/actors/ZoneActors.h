@@ -13,6 +13,7 @@ class CharacterActor;
 class CharacterPack;
 class FrameStat;
 class OctreeIndex;
+class PackHost;
 class RenderProgram;
 struct SpawnInfo;
 class Zone;
@@ -45,6 +46,13 @@ public:
     void createIndex(const AABox &bounds);
     // The zone keeps the pack; null when it does not load.
     CharacterPack *loadCharacters(const QString &archivePath, const QString &wldName);
+    // The first half of loadCharacters: the pack read from its archive, its animations not yet
+    // found among the other packs; null when it does not load. The host is only kept.
+    static CharacterPack *readCharacters(PackHost *host, const QString &archivePath,
+                                         const QString &wldName);
+    // The second half: a shared pack of the same name wins over the one read, which is then
+    // deleted; returns the pack the zone uses, null for none.
+    CharacterPack *addCharacters(CharacterPack *pack);
 
     void spawnPlayer(const SpawnInfo &info);
     // Replaces a spawn of the same identifier.

@@ -339,9 +339,10 @@ void GameClient::handleZoneLoadMessage(Message &message)
         if (const NewZoneMessage *newZone = messageCast<NewZoneMessage>(&message)) {
             m_newZoneTimer->clear();
             m_newZoneReceived = true;
+            // A zone on its way asks for the spawns once it has loaded.
             if (m_zone->isLoaded())
                 requestSpawns();
-            else
+            else if (!m_zone->isLoading())
                 loadZoneAssets(newZone->zone);
             message.setHandled(true);
             return;
@@ -393,7 +394,7 @@ void GameClient::loadZoneAssets(const ZoneInfo &info)
     packs->loadCharacters(QString("%1/global_chr.s3d").arg(dir), QString(), true);
     packs->loadObjects(QString("%1/gequip.s3d").arg(dir), QString());
     packs->loadObjects(QString("%1/gequip5.s3d").arg(dir), QString());
-    m_zone->load(dir, info);
+    m_zone->startLoad(dir, info);
 }
 
 void GameClient::requestSpawns()

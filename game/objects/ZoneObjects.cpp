@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -47,53 +48,80 @@ ZoneObjects::~ZoneObjects()
     unload();
 }
 
+ParsedObjects::~ParsedObjects()
+{
+    qDeleteAll(objects);
+    delete pack;
+    delete wld;
+}
+
 bool ZoneObjects::load(const QString &assetDir, const QString &zoneName, PFSArchive *zoneArchive)
 {
-    unload();
-    m_wld = WLDData::fromArchive(zoneArchive, "objects.wld");
-    if (!m_wld)
-        return false;
+    return load(parse(m_zone, m_zone->host(), assetDir, zoneName, zoneArchive));
+}
+
+ParsedObjects *ZoneObjects::parse(Zone *zone, PackHost *host, const QString &assetDir,
+                                  const QString &zoneName, PFSArchive *zoneArchive)
+{
+    WLDData *wld = WLDData::fromArchive(zoneArchive, "objects.wld");
+    if (!wld)
+        return nullptr;
+    auto *parsed = new ParsedObjects();
+    parsed->wld = wld;
     const QString wldName = QString("%1_obj.wld").arg(zoneName);
-    ObjectPack *pack = new ObjectPack(wldName, m_zone->host());
-    if (!pack->load(QString("%1/%2_obj.s3d").arg(assetDir, zoneName), wldName)) {
-        delete pack;
-        return false;
+    parsed->pack = new ObjectPack(wldName, host);
+    if (!parsed->pack->load(QString("%1/%2_obj.s3d").arg(assetDir, zoneName), wldName)) {
+        delete parsed;
+        return nullptr;
     }
-    m_pack = pack;
-    importActors();
-    importColors();
+    importActors(*parsed, zone);
+    importColors(*parsed);
+    return parsed;
+}
+
+bool ZoneObjects::load(ParsedObjects *parsed)
+{
+    unload();
+    if (!parsed)
+        return false;
+    m_wld = std::exchange(parsed->wld, nullptr);
+    m_pack = std::exchange(parsed->pack, nullptr);
+    m_objects = std::exchange(parsed->objects, {});
+    delete parsed;
+    for (const ObjectActor *object : qAsConst(m_objects))
+        m_bounds.extendTo(object->boundsAA());
     m_state = Loaded;
     return true;
 }
 
-void ZoneObjects::importActors()
+void ZoneObjects::importActors(ParsedObjects &parsed, Zone *zone)
 {
-    for (ActorFragment &fragment : m_wld->table()->byClass<ActorFragment>()) {
+    for (ActorFragment &fragment : parsed.wld->table()->byClass<ActorFragment>()) {
         const WLDFragment *def = fragment.def.fragment();
         const QString name = modelName(def ? def->name() : fragment.def.name());
-        WLDMesh *mesh = m_pack->models().value(name, nullptr);
+        WLDMesh *mesh = parsed.pack->models().value(name, nullptr);
         if (!mesh) {
             LoadMessages::write(QStringLiteral("Actor '%1' not found").arg(name));
             continue;
         }
-        ObjectActor *object = new ObjectActor(&fragment, mesh, m_zone);
-        object->setPack(m_pack);
-        m_bounds.extendTo(object->boundsAA());
-        m_objects.append(object);
+        ObjectActor *object = new ObjectActor(&fragment, mesh, zone);
+        object->setPack(parsed.pack);
+        parsed.objects.append(object);
     }
 }
 
-void ZoneObjects::importColors()
+void ZoneObjects::importColors(ParsedObjects &parsed)
 {
-    MeshBuffer *buffer = m_pack->buffer();
+    MeshBuffer *buffer = parsed.pack->buffer();
     if (!buffer)
         return;
+    const QVector<ObjectActor *> &objects = parsed.objects;
     // Objects that share a lighting definition and a model share its colours in the buffer
     // too: one definition may colour thousands of objects.
     using Key = QPair<const void *, const WLDMesh *>;
     QHash<Key, const ObjectActor *> firstUse;
     quint64 total = 0;
-    for (const ObjectActor *object : qAsConst(m_objects)) {
+    for (const ObjectActor *object : objects) {
         if (object->colors().isEmpty() || !object->mesh()->data())
             continue;
         const Key key(object->colors().constData(), object->mesh());
@@ -103,12 +131,12 @@ void ZoneObjects::importColors()
         }
     }
     if (!LoadBudget::instance().claim(
-            LoadBudget::ObjectColors, total * sizeof(uint32_t), m_wld->size(), m_wld->source(),
-            QStringLiteral("the colours of %1 objects").arg(m_objects.size())))
+            LoadBudget::ObjectColors, total * sizeof(uint32_t), parsed.wld->size(),
+            parsed.wld->source(), QStringLiteral("the colours of %1 objects").arg(objects.size())))
         return;
     if (total < quint64(std::numeric_limits<int>::max()))
         buffer->colors.reserve(int(total));
-    for (ObjectActor *object : qAsConst(m_objects)) {
+    for (ObjectActor *object : objects) {
         const ObjectActor *first =
             object->colors().isEmpty()
                 ? nullptr

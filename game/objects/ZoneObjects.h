@@ -15,11 +15,28 @@ class FrameStat;
 class ObjectActor;
 class ObjectPack;
 class OctreeIndex;
+class PackHost;
 class PFSArchive;
 class RenderProgram;
 class WLDData;
 class Zone;
 struct ObjectInfo;
+
+// What ZoneObjects::load takes from a zone's files: the placed objects with their colours in
+// the pack's buffer, the zone's object pack with its decoded textures, and the file that
+// places them. Made without touching the zone, whose address the objects only keep, so that
+// a loading thread can make it; deletes what was not taken over.
+struct ParsedObjects
+{
+    ParsedObjects() = default;
+    ~ParsedObjects();
+    ParsedObjects(const ParsedObjects &) = delete;
+    ParsedObjects &operator=(const ParsedObjects &) = delete;
+
+    WLDData *wld = nullptr;
+    ObjectPack *pack = nullptr;
+    QVector<ObjectActor *> objects;
+};
 
 // The objects placed in a zone by its files and by the server, with the zone's own object
 // pack; also makes the objects that characters hold. Draws the visible objects grouped by
@@ -46,6 +63,12 @@ public:
     // Reads "objects.wld" from the zone archive and the zone's object archive; false when
     // either is missing.
     bool load(const QString &assetDir, const QString &zoneName, PFSArchive *zoneArchive);
+    // The first half of load: null where load fails. The pack is the host's, which it only
+    // keeps; the zone archive must outlive the result.
+    static ParsedObjects *parse(Zone *zone, PackHost *host, const QString &assetDir,
+                                const QString &zoneName, PFSArchive *zoneArchive);
+    // The second half: takes the parsed objects over; false for none.
+    bool load(ParsedObjects *parsed);
     void unload();
     // Advances the upload one step without blocking; true once the objects can be drawn.
     bool upload();
@@ -61,9 +84,9 @@ public:
     void resetVisible();
 
 private:
-    void importActors();
+    static void importActors(ParsedObjects &parsed, Zone *zone);
     // The placed objects' baked colours, into the pack's buffer while loading.
-    void importColors();
+    static void importColors(ParsedObjects &parsed);
     // The objects of one pack, sorted by model: each model's in one instanced draw per material
     // when the instanced program is given and can draw the pack, one by one otherwise.
     void drawPack(ObjectActor *const *run, int count, RenderProgram *program,

@@ -2,7 +2,6 @@
 
 #include "core/pfs/PFSArchive.h"
 #include "core/sound/SoundTrigger.h"
-#include "core/stream/LoadBudget.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
 #include "core/wld/fragments/LightSourceFragment.h"
@@ -24,6 +23,8 @@
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
 
+#include <utility>
+
 namespace {
 
 // Characters in the index are found through their regions instead.
@@ -44,10 +45,14 @@ Zone::Zone(ZoneHost *host) : m_host(host)
     m_terrain = new ZoneTerrain(this);
     m_objects = new ZoneObjects(this);
     m_actors = new ZoneActors(this);
+    m_loader = new ZoneLoader(this);
 }
 
 Zone::~Zone()
 {
+    // A worker still reading is waited for before anything it points at goes.
+    delete m_loader;
+    m_loader = nullptr;
     unload();
     // Characters hold shapes of the collision world and sit in the terrain's regions.
     delete m_actors;
@@ -59,53 +64,79 @@ Zone::~Zone()
 
 bool Zone::load(QString assetDir, const ZoneInfo &info)
 {
-    return loadZone(assetDir, info, ZoneRenderValues::missing(info));
+    return loadZone(assetDir, info, ZoneRenderValues::missing(info), false);
 }
 
-bool Zone::loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues)
+void Zone::startLoad(QString assetDir, const ZoneInfo &info)
+{
+    loadZone(assetDir, info, ZoneRenderValues::missing(info), true);
+}
+
+bool Zone::loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues,
+                    bool inBackground)
 {
     if (m_loaded && info.zoneID != 0 && info.zoneID == m_info.zoneID) {
         setInfo(info, deriveValues);
         return true;
     }
+    if (inBackground && isLoading() && info.zoneID != 0 && info.zoneID == m_loader->info().zoneID)
+        return true;
     unload();
-    // A zone is one load: what the zone before it claimed is freed.
-    LoadBudget::instance().reset();
-
-    const QString name = info.shortName;
-    m_archive = new PFSArchive(QString("%1/%2.s3d").arg(assetDir, name));
-    if (!m_archive->isOpen()) {
-        emit loadFailed(name);
-        return false;
-    }
-    emit loading();
-
-    m_wld = WLDData::fromArchive(m_archive, QString("%1.wld").arg(name));
-    if (!m_terrain->load(m_archive, m_wld)) {
-        emit loadFailed(name);
-        return false;
-    }
-    m_objects->setBounds(m_terrain->bounds());
-    if (!m_objects->load(assetDir, name, m_archive)) {
-        emit loadFailed(name);
-        return false;
-    }
-    m_actors->createIndex(m_objects->bounds());
-    m_objects->addTo(m_actors->index());
-    if (!importLightSources(m_archive)) {
-        emit loadFailed(name);
-        return false;
-    }
-    // Without a character archive the zone only has the shared characters.
-    m_actors->loadCharacters(QString("%1/%2_chr.s3d").arg(assetDir, name),
-                             QString("%1_chr.wld").arg(name));
-    // Without the file the zone simply has no sound triggers.
-    SoundTrigger::fromFile(m_soundTriggers, QString("%1/%2_sounds.eff").arg(assetDir, name));
-
-    setInfo(info, deriveValues);
-    m_loaded = true;
-    emit loaded();
+    // What is shown while loading, such as the sky, is the new zone's.
+    m_info = info;
+    if (!inBackground)
+        return m_loader->run(assetDir, info, deriveValues);
+    m_loader->start(assetDir, info, deriveValues);
     return true;
+}
+
+void Zone::beginLoading()
+{
+    emit loading();
+}
+
+bool Zone::takeArchive(ZoneFiles &files)
+{
+    m_archive = std::exchange(files.archive, nullptr);
+    return m_archive->isOpen() || failLoad();
+}
+
+bool Zone::failLoad()
+{
+    emit loadFailed(m_loader->info().shortName);
+    return false;
+}
+
+bool Zone::buildStage(ZoneLoader::Stage stage, ZoneFiles &files)
+{
+    switch (stage) {
+    case ZoneLoader::BuildingTerrain:
+        m_wld = std::exchange(files.wld, nullptr);
+        return m_terrain->load(std::exchange(files.terrain, nullptr)) || failLoad();
+    case ZoneLoader::PlacingObjects:
+        m_objects->setBounds(m_terrain->bounds());
+        if (!m_objects->load(std::exchange(files.objects, nullptr)))
+            return failLoad();
+        m_actors->createIndex(m_objects->bounds());
+        m_objects->addTo(m_actors->index());
+        if (!files.lights)
+            return failLoad();
+        importLightSources(files.lights);
+        return true;
+    case ZoneLoader::Characters:
+        // Without a character archive the zone only has the shared characters.
+        m_actors->addCharacters(std::exchange(files.characters, nullptr));
+        // Without the file the zone simply has no sound triggers.
+        m_soundTriggers = std::exchange(files.soundTriggers, {});
+        setInfo(files.info, files.deriveValues);
+        m_loaded = true;
+        emit loaded();
+        return true;
+    case ZoneLoader::Idle:
+    case ZoneLoader::ReadingArchives:
+        break;
+    }
+    return false;
 }
 
 void Zone::setInfo(const ZoneInfo &info, bool deriveValues)
@@ -118,21 +149,28 @@ void Zone::setInfo(const ZoneInfo &info, bool deriveValues)
 
 bool Zone::load(QString assetDir, QString zoneName)
 {
+    return loadByName(assetDir, zoneName, false);
+}
+
+void Zone::startLoad(QString assetDir, QString zoneName)
+{
+    loadByName(assetDir, zoneName, true);
+}
+
+bool Zone::loadByName(const QString &assetDir, const QString &zoneName, bool inBackground)
+{
     ZoneInfo info;
     if (!info.findByName(zoneName)) {
         // Known only by its files: every rendering value comes from the zone itself.
         info.clear();
         info.shortName = zoneName;
-        return loadZone(assetDir, info, true);
+        return loadZone(assetDir, info, true, inBackground);
     }
-    return load(assetDir, info);
+    return loadZone(assetDir, info, ZoneRenderValues::missing(info), inBackground);
 }
 
-bool Zone::importLightSources(PFSArchive *archive)
+void Zone::importLightSources(WLDData *wld)
 {
-    WLDData *wld = WLDData::fromArchive(archive, "lights.wld");
-    if (!wld)
-        return false;
     quint16 lightID = 0;
     OctreeIndex *index = m_actors->index();
     for (LightSourceFragment &source : wld->table()->byClass<LightSourceFragment>()) {
@@ -142,12 +180,12 @@ bool Zone::importLightSources(PFSArchive *archive)
         if (index)
             index->add(light);
     }
-    delete wld;
-    return true;
 }
 
 void Zone::unload()
 {
+    if (m_loader)
+        m_loader->cancel();
     if (m_loaded)
         emit unloading();
     qDeleteAll(m_soundTriggers);

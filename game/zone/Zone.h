@@ -3,6 +3,7 @@
 
 #include "core/catalogue/ZoneInfo.h"
 #include "game/pack/GameUpdate.h"
+#include "game/zone/ZoneLoader.h"
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,9 @@ public:
     const QVector<LightActor *> &lights() const { return m_lights; }
     const QVector<SoundTrigger *> &soundTriggers() const { return m_soundTriggers; }
     bool isLoaded() const { return m_loaded; }
+    // From the start of a load until it has loaded, failed or been cancelled.
+    bool isLoading() const { return m_loader && m_loader->isLoading(); }
+    ZoneLoader *loader() const { return m_loader; }
     CollisionWorld *collisionWorld() const { return m_world; }
     ZoneActors *actors() const { return m_actors; }
     ZoneObjects *objects() const { return m_objects; }
@@ -53,7 +57,13 @@ public:
     bool load(QString assetDir, const ZoneInfo &info);
     // A name outside the catalogue is loaded by that short name, with zone ID 0.
     bool load(QString assetDir, QString zoneName);
-    // The zone record stays.
+    // As load, but returns at once: the files are read on a worker thread and the zone is
+    // built from them in short stages of this thread's event loop, the signals coming as they
+    // would from load. A load in progress is cancelled and signals nothing more, unless it is
+    // of the same zone, which then goes on.
+    void startLoad(QString assetDir, const ZoneInfo &info);
+    void startLoad(QString assetDir, QString zoneName);
+    // The zone record stays; a load in progress is cancelled.
     void unload();
 
     void update(const GameUpdate &update);
@@ -76,10 +86,21 @@ signals:
     void playerLeft();
 
 private:
-    bool importLightSources(PFSArchive *archive);
+    friend class ZoneLoader;
+
+    void importLightSources(WLDData *wld);
     // Values are derived for catalogue rows without them and zones known only by name; a
     // record given with its own values keeps them.
-    bool loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues);
+    bool loadZone(const QString &assetDir, const ZoneInfo &info, bool deriveValues,
+                  bool inBackground);
+    bool loadByName(const QString &assetDir, const QString &zoneName, bool inBackground);
+    // The stages of a load, as the loader runs them: the archive has opened; the archive is
+    // taken over, false when it did not open; then each stage built from the files read, false
+    // when the zone fails there. A failure emits loadFailed.
+    void beginLoading();
+    bool takeArchive(ZoneFiles &files);
+    bool buildStage(ZoneLoader::Stage stage, ZoneFiles &files);
+    bool failLoad();
     // The record, with derived values when asked, then the user's from the host.
     void setInfo(const ZoneInfo &info, bool deriveValues);
     // A player who fell below the zone's lowest height goes back to its safe point.
@@ -99,6 +120,7 @@ private:
     Camera *m_camera = nullptr;
     ZoneActors *m_actors = nullptr;
     ZoneObjects *m_objects = nullptr;
+    ZoneLoader *m_loader = nullptr;
 };
 
 #endif

@@ -81,66 +81,86 @@ ZoneTerrain::~ZoneTerrain()
     unload();
 }
 
+ParsedTerrain::~ParsedTerrain()
+{
+    for (RegionActor *region : qAsConst(regions)) {
+        if (region) {
+            delete region->mesh();
+            delete region;
+        }
+    }
+    qDeleteAll(buffers);
+    delete palette;
+}
+
 bool ZoneTerrain::load(PFSArchive *archive, WLDData *wld)
 {
+    return load(parse(m_zone, archive, wld));
+}
+
+ParsedTerrain *ZoneTerrain::parse(Zone *zone, PFSArchive *archive, WLDData *wld)
+{
     if (!archive || !wld)
-        return false;
+        return nullptr;
     WLDFragmentTable *table = wld->table();
     const WLDFragmentArray<RegionTreeFragment> trees = table->byClass<RegionTreeFragment>();
     const WLDFragmentArray<RegionFragment> regionDefs = table->byClass<RegionFragment>();
     if (trees.count() != 1 || regionDefs.count() == 0)
-        return false;
+        return nullptr;
 
-    unload();
-    m_regionTree = trees[0];
-    m_regionCount = regionDefs.count();
-    m_regions.fill(nullptr, int(m_regionCount) + 1);
+    auto *parsed = new ParsedTerrain();
+    parsed->regionTree = trees[0];
+    parsed->regionCount = regionDefs.count();
+    const unsigned regionCount = parsed->regionCount;
+    QVector<RegionActor *> &regions = parsed->regions;
+    regions.fill(nullptr, int(regionCount) + 1);
 
+    AABox &bounds = parsed->bounds;
     bool hasBounds = false;
     for (MeshDefFragment &def : table->byClass<MeshDefFragment>()) {
         const unsigned r = regionNumberOf(def.name());
-        if (r < 1 || r > m_regionCount)
+        if (r < 1 || r > regionCount)
             continue;
         auto *mesh = new WLDMesh(&def, r);
         if (hasBounds) {
-            m_bounds.extendTo(mesh->boundsAA());
+            bounds.extendTo(mesh->boundsAA());
         } else {
-            m_bounds = mesh->boundsAA();
+            bounds = mesh->boundsAA();
             hasBounds = true;
         }
-        auto *region = new RegionActor(mesh, m_zone);
+        auto *region = new RegionActor(mesh, zone);
         region->nearbyRegions() += regionDefs[r - 1]->visibleRegions;
         // A second mesh for the same region replaces the first.
-        if (RegionActor *previous = std::exchange(m_regions[int(r)], region)) {
+        if (RegionActor *previous = std::exchange(regions[int(r)], region)) {
             delete previous->mesh();
             delete previous;
         }
     }
 
-    m_bounds.low = m_bounds.low - vec3(1.0f, 1.0f, 1.0f);
-    m_bounds.high = m_bounds.high + vec3(1.0f, 1.0f, 1.0f);
-    m_zone->collisionWorld()->setWorldSize(m_bounds.low, m_bounds.high);
+    bounds.low = bounds.low - vec3(1.0f, 1.0f, 1.0f);
+    bounds.high = bounds.high + vec3(1.0f, 1.0f, 1.0f);
 
-    applyRegionTypes(wld);
+    applyRegionTypes(*parsed, wld);
 
-    m_palette = new WLDMaterialPalette(archive);
-    m_palette->setDef(table->byClass<MaterialPaletteFragment>().at(0));
-    m_palette->createSlots(true);
-    m_palette->createArray();
-    m_palette->createMap();
+    WLDMaterialPalette *palette = new WLDMaterialPalette(archive);
+    parsed->palette = palette;
+    palette->setDef(table->byClass<MaterialPaletteFragment>().at(0));
+    palette->createSlots(true);
+    palette->createArray();
+    palette->createMap();
 
     // Everything but the transfer to the GPU is done here, so that no frame waits for it.
     // Regions in number order fill one buffer after another; each buffer is sized once, and
     // holds about one frame's upload, since a driver may spend long on allocating a large one.
-    MaterialArray *array = m_palette->array();
-    m_bufferOf.fill(-1, int(m_regionCount) + 1);
+    MaterialArray *array = palette->array();
+    parsed->bufferOf.fill(-1, int(regionCount) + 1);
     unsigned first = 1;
-    while (first <= m_regionCount) {
+    while (first <= regionCount) {
         unsigned last = first;
         quint64 bytes = 0;
         int vertices = 0, indices = 0;
-        for (; last <= m_regionCount; last++) {
-            const RegionActor *region = m_regions[int(last)];
+        for (; last <= regionCount; last++) {
+            const RegionActor *region = regions[int(last)];
             if (!region)
                 continue;
             const quint64 size = meshBytes(region);
@@ -154,28 +174,45 @@ bool ZoneTerrain::load(PFSArchive *archive, WLDData *wld)
         buffer->vertices.reserve(vertices);
         buffer->indices.reserve(indices);
         for (unsigned r = first; r < last; r++) {
-            if (RegionActor *region = m_regions[int(r)]) {
+            if (RegionActor *region = regions[int(r)]) {
                 region->mesh()->importFrom(buffer, 0)->updateTexCoords(array, true);
-                m_bufferOf[int(r)] = m_buffers.size();
+                parsed->bufferOf[int(r)] = parsed->buffers.size();
             }
         }
-        m_buffers.append(buffer);
+        parsed->buffers.append(buffer);
         first = last;
     }
+    return parsed;
+}
+
+bool ZoneTerrain::load(ParsedTerrain *parsed)
+{
+    if (!parsed)
+        return false;
+    unload();
+    m_regionCount = parsed->regionCount;
+    m_regionTree = parsed->regionTree;
+    m_regions = std::exchange(parsed->regions, {});
+    m_buffers = std::exchange(parsed->buffers, {});
+    m_bufferOf = std::exchange(parsed->bufferOf, {});
+    m_palette = std::exchange(parsed->palette, nullptr);
+    m_bounds = parsed->bounds;
+    delete parsed;
+    m_zone->collisionWorld()->setWorldSize(m_bounds.low, m_bounds.high);
     m_state = Loaded;
     return true;
 }
 
-void ZoneTerrain::applyRegionTypes(WLDData *wld)
+void ZoneTerrain::applyRegionTypes(ParsedTerrain &parsed, WLDData *wld)
 {
     for (RegionTypeFragment &fragment : wld->table()->byClass<RegionTypeFragment>()) {
         unsigned zonePointID = 0;
         const ZoneRegionType type = regionTypeOf(fragment.name(), zonePointID);
         for (quint32 entry : fragment.regions) {
             // Entries are 0-based; 0xFFFFFFFF stands for none.
-            if (entry >= m_regionCount)
+            if (entry >= parsed.regionCount)
                 continue;
-            if (RegionActor *region = m_regions[int(entry + 1)]) {
+            if (RegionActor *region = parsed.regions[int(entry + 1)]) {
                 region->setRegionType(type);
                 region->setZonePointID(zonePointID);
             }

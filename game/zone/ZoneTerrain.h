@@ -19,6 +19,26 @@ class WLDData;
 class WLDMaterialPalette;
 class Zone;
 
+// What ZoneTerrain::load takes from a zone's files: the regions with their meshes and types,
+// the palette with its decoded textures and the buffers ready for the GPU. Made without
+// touching the zone, whose address the regions only keep, so that a loading thread can make
+// it; deletes what was not taken over.
+struct ParsedTerrain
+{
+    ParsedTerrain() = default;
+    ~ParsedTerrain();
+    ParsedTerrain(const ParsedTerrain &) = delete;
+    ParsedTerrain &operator=(const ParsedTerrain &) = delete;
+
+    unsigned regionCount = 0;
+    QVector<RegionActor *> regions;
+    RegionTreeFragment *regionTree = nullptr;
+    QVector<MeshBuffer *> buffers;
+    QVector<int> bufferOf;
+    WLDMaterialPalette *palette = nullptr;
+    AABox bounds;
+};
+
 // The terrain regions of a zone's main WLD file, the region tree that finds the region of a
 // point, and buffers with every region mesh, of which a frame draws the visible regions.
 class ZoneTerrain
@@ -41,6 +61,11 @@ public:
     // The archive and file stay the caller's; false for a file without exactly one region
     // tree or without regions.
     bool load(PFSArchive *archive, WLDData *wld);
+    // The first half of load: null where load fails. The archive and file must outlive the
+    // result.
+    static ParsedTerrain *parse(Zone *zone, PFSArchive *archive, WLDData *wld);
+    // The second half: takes the parsed terrain over; false for none.
+    bool load(ParsedTerrain *parsed);
     // Advances the upload one step without blocking; true once on the GPU.
     bool upload();
     void unload();
@@ -65,7 +90,7 @@ public:
     unsigned findRegions(const Sphere &sphere, unsigned *out, unsigned max) const;
 
 private:
-    void applyRegionTypes(WLDData *wld);
+    static void applyRegionTypes(ParsedTerrain &parsed, WLDData *wld);
 
     Zone *m_zone;
     unsigned m_regionCount = 0;

@@ -51,7 +51,7 @@ TEST(ExportMenuTest, ZoneViewerExportsTheLoadedZone)
     game.setAssetPath(demoWorldDir());
     ZoneViewerWindow window(&game);
     auto *menu = new ZoneExportMenu(&window);
-    window.scene()->loadZone(demoWorldDir(), DemoWorld::CAVE);
+    game.zone()->load(demoWorldDir(), QString(DemoWorld::CAVE));
     ASSERT_TRUE(game.zone()->isLoaded());
 
     QString title;
@@ -136,7 +136,7 @@ TEST(ExportMenuTest, AFullDiskLeavesTheOldFile)
         if (QByteArray(viewer) == "zone") {
             ZoneViewerWindow window(&game);
             auto *menu = new ZoneExportMenu(&window);
-            window.scene()->loadZone(demoWorldDir(), DemoWorld::CAVE);
+            game.zone()->load(demoWorldDir(), QString(DemoWorld::CAVE));
             FileSizeLimit full(old.size());
             ASSERT_TRUE(full.active());
             menu->exportZone();

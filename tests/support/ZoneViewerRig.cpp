@@ -79,6 +79,12 @@ unsigned short ZoneViewerRig::zoneID(const QString &shortName) const
 bool ZoneViewerRig::gotoZone(unsigned short zoneID, const std::function<void()> &chosen,
                              QString &error)
 {
+    return chooseZone(zoneID, chosen, error) && waitForLoad(zoneID, error);
+}
+
+bool ZoneViewerRig::chooseZone(unsigned short zoneID, const std::function<void()> &chosen,
+                               QString &error)
+{
     ModalAnswer<GotoZoneDialog> answer([&](GotoZoneDialog *dialog) {
         dialog->setDestZoneID(zoneID);
         chosen();
@@ -87,6 +93,13 @@ bool ZoneViewerRig::gotoZone(unsigned short zoneID, const std::function<void()> 
     m_window->gotoZone();
     if (answer.count() != 1)
         return fail(error, "the go-to dialog was not answered");
+    return true;
+}
+
+bool ZoneViewerRig::waitForLoad(unsigned short zoneID, QString &error)
+{
+    if (!QTest::qWaitFor([this] { return !zone()->isLoading(); }, int(m_paintTimeoutMs)))
+        return fail(error, QString("zone %1 was still loading").arg(zoneID));
     if (!zone()->isLoaded() || zone()->id() != zoneID || !zone()->player()->isInZone())
         return fail(error, QString("zone %1 did not load").arg(zoneID));
     return true;

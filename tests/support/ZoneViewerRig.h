@@ -39,6 +39,11 @@ public:
     // Chooses the zone in File › Go to...; chosen() runs as the dialog is accepted. True once
     // the zone is loaded with the player in it.
     bool gotoZone(unsigned short zoneID, const std::function<void()> &chosen, QString &error);
+    // Only the choice: true once the dialog was answered, the zone loading in the background.
+    bool chooseZone(unsigned short zoneID, const std::function<void()> &chosen, QString &error);
+    // Lets the event loop run until no load is in progress; true when the zone is then loaded
+    // with the player in it.
+    bool waitForLoad(unsigned short zoneID, QString &error);
     // File › Clear, when a zone is loaded.
     void clearZone();
 

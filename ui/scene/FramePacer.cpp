@@ -45,6 +45,7 @@ int FramePacer::frameRate() const
 
 void FramePacer::frameStarted(qint64 now)
 {
+    m_framesStarted++;
     const int rate = frameRate();
     if (rate == 0)
         return;

@@ -36,6 +36,8 @@ public:
 
     // A frame starts painting at now.
     void frameStarted(qint64 now);
+    // How many frames have started.
+    qint64 framesStarted() const { return m_framesStarted; }
     // Milliseconds from now until the next frame is due; 0 when it may be painted at once.
     int delayMs(qint64 now) const;
 
@@ -45,6 +47,7 @@ private:
     bool m_active = true;
     // When the next frame is due; negative before the first frame.
     qint64 m_due = -1;
+    qint64 m_framesStarted = 0;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #ifndef TARVANE_UI_SCENE_SCENE_H
 #define TARVANE_UI_SCENE_SCENE_H
 
+#include "ui/scene/ProgressElement.h"
 #include "ui/scene/TextElement.h"
 
 #include <QObject>
@@ -38,10 +39,13 @@ public:
     RenderContext *renderContext() const { return m_renderContext; }
     // Rebuilt by the scene every frame, painted by the viewport in list order.
     const QVector<TextElement> &textElements() const { return m_textElements; }
+    // Rebuilt by the scene every frame too, painted over the texts.
+    const ProgressElement &progress() const { return m_progress; }
 
 protected:
     RenderContext *m_renderContext;
     QVector<TextElement> m_textElements;
+    ProgressElement m_progress;
 };
 
 #endif

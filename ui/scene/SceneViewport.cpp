@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 const char *const SceneViewport::MAX_FRAME_RATE_KEY = "maxFrameRate";
 const char *const SceneViewport::BACKGROUND_FRAME_RATE_KEY = "backgroundFrameRate";
 
@@ -179,6 +181,7 @@ void SceneViewport::paintGL()
     if (m_statsTimer->isActive())
         paintStats(painter);
     paintTextElements(painter);
+    paintProgress(painter);
     painter.end();
     if (m_animation && !m_pacer.paused())
         requestFrame();
@@ -259,6 +262,29 @@ void SceneViewport::paintTextElements(QPainter &painter)
         painter.setPen(colour);
         painter.drawText(element.rect, element.text, QTextOption());
     }
+}
+
+void SceneViewport::paintProgress(QPainter &painter)
+{
+    const ProgressElement &progress = m_scene->progress();
+    if (!progress.isShown())
+        return;
+    const QRectF bar(width() * 0.25, height() * 0.75, width() * 0.5, 16.0);
+    const double done = std::min(std::max(double(progress.fraction), 0.0), 1.0);
+    painter.setPen(QColor(255, 255, 255, 220));
+    painter.setBrush(QColor(0, 0, 0, 140));
+    painter.drawRect(bar);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawRect(
+        QRectF(bar.left() + 2.0, bar.top() + 2.0, (bar.width() - 4.0) * done, bar.height() - 4.0));
+    QFont font;
+    font.setPointSize(14);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const QRectF label(bar.left(), bar.top() - 30.0, bar.width(), 26.0);
+    painter.drawText(label, Qt::AlignHCenter | Qt::AlignBottom, progress.text);
 }
 
 void SceneViewport::keyPressEvent(QKeyEvent *e)

@@ -55,6 +55,8 @@ public:
     const QVector<float> &statsValues() const { return m_statsValues; }
     // The statistics overlay: one "name: value" line per statistic.
     QString statsText() const;
+    // Frames painted since the viewport was made, as the pacer counted them.
+    qint64 framesPainted() const { return m_pacer.framesStarted(); }
 
 signals:
     void initialized();
@@ -86,6 +88,7 @@ private:
     void paintInitError();
     void paintStats(QPainter &painter);
     void paintTextElements(QPainter &painter);
+    void paintProgress(QPainter &painter);
 
     Scene *m_scene;
     RenderContext *m_renderContext;

@@ -16,6 +16,7 @@
 #include "game/sky/ZoneSky.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneTerrain.h"
+#include "render/FogParams.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
 
@@ -124,7 +125,7 @@ void ZoneScene::init()
 
 void ZoneScene::loadZone(QString path, QString name)
 {
-    m_zone->load(path, name);
+    m_zone->startLoad(path, name);
 }
 
 void ZoneScene::gotoZone(const vec3 &pos, unsigned short zoneID)
@@ -140,7 +141,7 @@ void ZoneScene::gotoZone(const vec3 &pos, unsigned short zoneID)
     }
     ZoneInfo info;
     if (info.findByID(zoneID))
-        m_zone->load(m_game->assetPath(), info);
+        m_zone->startLoad(m_game->assetPath(), info);
 }
 
 void ZoneScene::showTextInputDialog()
@@ -196,11 +197,15 @@ void ZoneScene::update()
     m_locText.clear();
     m_hintText.clear();
     m_tags.clear();
+    m_progress = ProgressElement();
     m_game->update();
     m_renderContext->matrix(RenderContext::Projection) = m_zone->camera()->frustum().projection();
     if (m_zone->isLoaded() && playerInZone()) {
         buildLocText();
         buildTags();
+    } else if (const ZoneLoader *loader = m_zone->loader(); loader->isLoading()) {
+        m_progress.text = ZoneLoader::stageText(loader->stage());
+        m_progress.fraction = loader->progress();
     } else if (!m_game->client() && !m_zone->isLoaded()) {
         buildHintText();
     }
@@ -382,8 +387,9 @@ void ZoneScene::layoutLog()
 
 void ZoneScene::draw()
 {
-    const vec4 clearColor =
-        m_zone->isLoaded() ? m_zone->info().fogColor : vec4(0.4f, 0.4f, 0.6f, 0.1f);
+    const vec4 clearColor = m_zone->isLoaded() || m_zone->isLoading()
+                                ? m_zone->info().fogColor
+                                : vec4(0.4f, 0.4f, 0.6f, 0.1f);
     // A refused frame is still ended, which undoes what beginFrame pushed.
     if (!m_renderContext->beginFrame(clearColor)) {
         m_renderContext->endFrame();
@@ -399,6 +405,8 @@ void ZoneScene::drawFrame()
 {
     if (!m_zone->isLoaded()) {
         m_pending = "the zone";
+        if (m_zone->isLoading())
+            drawLoadingSky();
         return;
     }
     // Loaded, but the zone server has not let the player in yet.
@@ -435,6 +443,20 @@ void ZoneScene::drawFrame()
     }
     m_pending = !terrainReady ? "the terrain" : !objectsReady ? "the objects" : "the sky";
     addText("LOADING, PLEASE WAIT...", m_locFont, Qt::black, 10.0, 10.0);
+}
+
+// What the zone shows of itself before it has loaded: the sky, without fog.
+void ZoneScene::drawLoadingSky()
+{
+    ZoneSky *sky = m_game->sky();
+    if (!sky || !m_staticProgram || !m_game->hasFlag(ShowSky) || !sky->upload())
+        return;
+    m_renderContext->setCurrentProgram(m_staticProgram);
+    m_staticProgram->setLightingMode(RenderProgram::LightingMode(m_lightingMode));
+    m_staticProgram->setAmbientLight(vec4(0.4f, 0.4f, 0.4f, 1.0f));
+    m_staticProgram->setMaterialMap(nullptr, nullptr);
+    m_staticProgram->setFogParams(FogParams());
+    sky->draw(m_staticProgram, m_zone);
 }
 
 void ZoneScene::keyPressEvent(QKeyEvent *e)

@@ -101,6 +101,7 @@ private:
     void layoutText();
     void layoutLog();
     void drawFrame();
+    void drawLoadingSky();
     void addText(const QString &text, const QFont &font, Qt::GlobalColor color, double x, double y);
 
     Game *m_game;

@@ -84,9 +84,9 @@ void ZoneViewerStart::enterZone()
     if (!info.findByName(m_options.zone))
         return;
     m_window->viewport()->makeCurrent();
+    // Until the zone has loaded or failed: the load goes on in the background.
     m_entering = true;
     m_window->scene()->gotoZone(vec3(), info.zoneID);
-    m_entering = false;
 }
 
 void ZoneViewerStart::placePlayer()
@@ -95,6 +95,7 @@ void ZoneViewerStart::placePlayer()
     if (m_placed)
         return;
     m_placed = true;
+    m_entering = false;
     if (m_options.hasPosition)
         m_window->scene()->gotoZone(m_options.position, m_window->game()->zone()->id());
     if (m_options.thirdPerson)
@@ -105,6 +106,7 @@ void ZoneViewerStart::reportLoadFailure(const QString &name)
 {
     if (!m_entering)
         return;
+    m_entering = false;
     const QString problem = QString("The zone '%1' could not be loaded from %2.")
                                 .arg(name, m_window->game()->assetPath());
     if (m_screenshot)

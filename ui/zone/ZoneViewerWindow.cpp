@@ -257,7 +257,9 @@ void ZoneViewerWindow::clearZone()
 {
     if (m_viewport->isValid())
         m_viewport->makeCurrent();
+    // A load in progress stops too, and then nothing is left to animate.
     m_game->zone()->unload();
+    m_viewport->setAnimation(false);
 }
 
 void ZoneViewerWindow::closeEvent(QCloseEvent *e)

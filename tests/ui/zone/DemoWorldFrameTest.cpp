@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -82,15 +83,14 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
     });
     window->gotoZone();
     ASSERT_EQ(answer.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !game.zone()->isLoading(); }, 30000));
     ASSERT_TRUE(game.zone()->isLoaded());
     ASSERT_TRUE(game.zone()->player()->isInZone());
 
     ZoneScene *scene = window->scene();
     SceneViewport *viewport = window->viewport();
-    ASSERT_TRUE(waitUntil([&] {
-        viewport->repaint();
-        return isFrameDrawn(scene);
-    }));
+    // The view painted all through the load: a repaint now may only be scheduled.
+    ASSERT_TRUE(waitUntil([&] { return paintFrame(viewport) && isFrameDrawn(scene); }));
     // From behind and a little above the player, so that the player is in view too.
     game.zone()->camera()->setCameraDistance(15.0f);
     game.zone()->camera()->setLookPitch(-15.0f);

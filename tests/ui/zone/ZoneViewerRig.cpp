@@ -10,6 +10,8 @@
 #include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
+#include <QTest>
+
 void ZoneViewerRig::SetUp()
 {
     ASSERT_TRUE(m_assets.isValid());
@@ -52,7 +54,12 @@ bool ZoneViewerRig::loadZone(int which)
 {
     m_window->viewport()->makeCurrent();
     scene()->loadZone(m_assets.path(), ZoneAssets::zone(which).shortName);
-    return zone()->isLoaded() && player()->isInZone();
+    return waitForLoad() && zone()->isLoaded() && player()->isInZone();
+}
+
+bool ZoneViewerRig::waitForLoad()
+{
+    return QTest::qWaitFor([this] { return !zone()->isLoading(); }, 30000);
 }
 
 bool ZoneViewerRig::hasLoadingNotice() const

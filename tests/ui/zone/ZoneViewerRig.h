@@ -34,6 +34,8 @@ protected:
     CharacterActor *player() const;
     // Loads the first (0) or second (1) test zone; true once the player is in it.
     bool loadZone(int which);
+    // Lets the event loop run until no zone load is in progress; false when one still is.
+    bool waitForLoad();
     // Paints frames until one is drawn without the loading notice.
     bool waitForDrawnFrame();
     // The frame of a new paint.

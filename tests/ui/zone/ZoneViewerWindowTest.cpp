@@ -304,6 +304,7 @@ TEST_F(ZoneViewerWindowTest, GoToMovesInTheZoneOrLoadsAnother)
         player()->setHeading(45.0f);
         m_window->gotoZone();
         ASSERT_EQ(answer.count(), 1);
+        ASSERT_TRUE(waitForLoad());
         EXPECT_EQ(startText, "0");
         EXPECT_EQ(startZone, current);
         EXPECT_EQ(zone()->id(), c.expectedZone);
@@ -329,6 +330,7 @@ TEST_F(ZoneViewerWindowTest, GoToTheClearedZoneLoadsItAgain)
     });
     m_window->gotoZone();
     ASSERT_EQ(answer.count(), 1);
+    ASSERT_TRUE(waitForLoad());
     EXPECT_TRUE(zone()->isLoaded());
     EXPECT_EQ(zone()->id(), first.zoneID);
 }
@@ -349,6 +351,7 @@ TEST_F(ZoneViewerWindowTest, BeforeAnyZoneTheViewHintsAndGoToOffersTheFirstZoneF
     });
     m_window->gotoZone();
     ASSERT_EQ(answer.count(), 1);
+    ASSERT_TRUE(waitForLoad());
     EXPECT_EQ(offered, zones[1].zoneID) << "the entry before it is the blank one";
     EXPECT_TRUE(zone()->isLoaded());
     frame();
@@ -401,6 +404,7 @@ TEST_F(ZoneViewerWindowTest, OpenArchiveLoadsTheChosenZone)
     });
     m_window->openArchive();
     ASSERT_EQ(answer.count(), 1);
+    ASSERT_TRUE(waitForLoad());
     EXPECT_EQ(title, "Select a S3D file to open");
     EXPECT_EQ(filters, QStringList("S3D Archive (*.s3d)"));
     EXPECT_EQ(QDir(start).canonicalPath(), QDir(m_assets.path()).canonicalPath());

@@ -1,0 +1,126 @@
+#ifndef TARVANE_GAME_ZONE_ZONELOADER_H
+#define TARVANE_GAME_ZONE_ZONELOADER_H
+
+#include "core/catalogue/ZoneInfo.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CharacterPack;
+class PackHost;
+class PFSArchive;
+class QTimer;
+class SoundTrigger;
+class WLDData;
+class Zone;
+struct ParsedObjects;
+struct ParsedTerrain;
+
+// Everything a zone's load reads from its files before the zone is built from them. Filled
+// on one thread, then handed whole to the zone's; deletes what the zone did not take.
+struct ZoneFiles
+{
+    ZoneFiles() = default;
+    ~ZoneFiles();
+    ZoneFiles(const ZoneFiles &) = delete;
+    ZoneFiles &operator=(const ZoneFiles &) = delete;
+
+    QString assetDir;
+    ZoneInfo info;
+    bool deriveValues = false;
+    PFSArchive *archive = nullptr;
+    WLDData *wld = nullptr;
+    ParsedTerrain *terrain = nullptr;
+    ParsedObjects *objects = nullptr;
+    WLDData *lights = nullptr;
+    CharacterPack *characters = nullptr;
+    QVector<SoundTrigger *> soundTriggers;
+};
+
+// Loads a zone in stages: the archives are read, inflated and parsed on a worker thread, then
+// the zone is built from them on its own thread, one short stage per turn of the event loop,
+// so that the window goes on painting. The synchronous form runs the same stages inline.
+class ZoneLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Stage
+    {
+        Idle,
+        ReadingArchives,
+        BuildingTerrain,
+        PlacingObjects,
+        Characters
+    };
+    Q_ENUM(Stage)
+
+    // Before each stage built on the zone's thread, so that a frame or two shows it.
+    static const int STAGE_PAUSE_MS = 20;
+
+    // What the user is shown for a stage; empty for Idle.
+    static QString stageText(Stage stage);
+
+    explicit ZoneLoader(Zone *zone);
+    // A worker still reading is told to stop and waited for.
+    ~ZoneLoader() override;
+    ZoneLoader(const ZoneLoader &) = delete;
+    ZoneLoader &operator=(const ZoneLoader &) = delete;
+
+    Stage stage() const { return m_stage; }
+    bool isLoading() const { return m_stage != Idle; }
+    // The record of the zone being loaded, while one is.
+    const ZoneInfo &info() const { return m_info; }
+    // How far the load has come, from 0 to 1.
+    float progress() const;
+
+    // Returns at once; the zone signals as the stages go. A load in progress is cancelled.
+    void start(const QString &assetDir, const ZoneInfo &info, bool deriveValues);
+    // Returns when the zone is loaded or has failed.
+    bool run(const QString &assetDir, const ZoneInfo &info, bool deriveValues);
+    // The load in progress stops: what it read is dropped and the zone signals nothing more
+    // for it.
+    void cancel();
+
+signals:
+    void stageChanged(ZoneLoader::Stage stage);
+
+private:
+    struct Job;
+
+    // Opening the archive comes first; opened() runs once it is open. Stops at the first file
+    // the zone cannot do without, and as soon as cancelled is set.
+    static void read(ZoneFiles &files, Zone *zone, PackHost *host,
+                     const std::atomic<bool> &cancelled, std::atomic<int> &filesRead,
+                     const std::function<void()> &opened);
+    void jobOpened(quint64 id);
+    void jobFinished(quint64 id);
+    void announceStage(Stage stage);
+    void buildNextStage();
+    void setStage(Stage stage);
+    void joinWorkers();
+
+    Zone *m_zone;
+    Stage m_stage = Idle;
+    ZoneInfo m_info;
+    // Counts the loads started and cancelled, so that a stage can tell when a handler of the
+    // zone's signals started another.
+    quint64 m_loadNumber = 0;
+    quint64 m_lastJobID = 0;
+    // The job whose files the zone waits for; 0 while none.
+    quint64 m_currentJob = 0;
+    std::vector<std::unique_ptr<Job>> m_jobs;
+    // One worker reads at a time: a cancelled one finishes its file before the next begins.
+    std::mutex m_readMutex;
+    std::unique_ptr<ZoneFiles> m_files;
+    QTimer *m_stageTimer;
+};
+
+#endif
