@@ -1,8 +1,11 @@
 #include "tests/support/ZoneRenderRig.h"
 
+#include "game/actors/CharacterActor.h"
+#include "game/actors/ZoneActors.h"
 #include "game/camera/Camera.h"
 #include "game/core/Game.h"
 #include "game/credentials/MemoryCredentialStore.h"
+#include "game/model/CharacterModel.h"
 #include "game/objects/ZoneObjects.h"
 #include "game/pack/GamePacks.h"
 #include "game/sky/ZoneSky.h"
@@ -16,6 +19,24 @@
 #include <GL/glew.h>
 
 #include <QDir>
+
+namespace {
+
+// The models of the characters in view have reached the GPU; they upload in steps paced by
+// the driver's fences, so on a busy machine a frame may come before them.
+bool charactersUploaded(const ZoneActors *actors)
+{
+    for (const CharacterActor *actor : actors->visibleActors()) {
+        if (actor == actors->player() && actors->isFirstPerson())
+            continue;
+        const CharacterModel *model = actor->model();
+        if (model && model->state() != Uploaded)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 ZoneRenderRig::ZoneRenderRig(int width, int height) : m_width(width), m_height(height) {}
 
@@ -103,7 +124,7 @@ bool ZoneRenderRig::drawFrame(bool &drawn)
     }
     m_context->endFrame();
     glFinish();
-    drawn = uploaded;
+    drawn = uploaded && charactersUploaded(zone->actors());
     return true;
 }
 

@@ -10,8 +10,6 @@
 #include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
 
-#include <QTest>
-
 void ZoneViewerRig::SetUp()
 {
     ASSERT_TRUE(m_assets.isValid());
@@ -59,7 +57,7 @@ bool ZoneViewerRig::loadZone(int which)
 
 bool ZoneViewerRig::waitForLoad()
 {
-    return QTest::qWaitFor([this] { return !zone()->isLoading(); }, 30000);
+    return waitUntil([this] { return !zone()->isLoading(); }, 30000);
 }
 
 bool ZoneViewerRig::hasLoadingNotice() const
@@ -75,7 +73,9 @@ bool ZoneViewerRig::waitForDrawnFrame()
 {
     return waitUntil([this] {
         paintFrame(m_window->viewport());
-        return !hasLoadingNotice();
+        // Without the notice a character's model may still be uploading, in steps paced by
+        // the driver's fences: the frame is whole only when the scene waits for nothing.
+        return !hasLoadingNotice() && scene()->pendingContent().isEmpty();
     });
 }
 
