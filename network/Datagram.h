@@ -56,8 +56,10 @@ public:
 
     static const unsigned char FLAG_COMPRESSED = 0x5a;
     static const unsigned char FLAG_STORED = 0xa5;
-    // Longer payloads are deflated when compression is on.
-    static const unsigned int MAX_STORED_PAYLOAD = 10;
+    // Longer payloads are deflated when compression is on. Deflating a shorter one costs a
+    // third of its send and saves a few dozen bytes; the peer reads either flag on any
+    // datagram. Every fixed-size message the client sends but the login info stays under it.
+    static const unsigned int MAX_STORED_PAYLOAD = 127;
 
 private:
     bool inflateBody(unsigned int start, unsigned int end, unsigned int datagramLength);

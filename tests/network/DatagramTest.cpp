@@ -182,15 +182,17 @@ TEST(DatagramTest, AckWithoutKeyIsSixBytes)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(buffer), int(datagram.size())), expected);
 }
 
-TEST(DatagramTest, DeflatesOnlyPayloadsAboveTenBytes)
+TEST(DatagramTest, DeflatesOnlyPayloadsAboveTheStoredSize)
 {
+    const int longest = int(Datagram::MAX_STORED_PAYLOAD);
     struct Case
     {
         int payloadSize;
         bool sequenced;
         int flag;
-    } cases[] = {{11, false, 0x5a}, {10, false, 0xa5}, {11, true, 0x5a},
-                 {10, true, 0xa5},  {0, true, 0xa5},   {400, true, 0x5a}};
+    } cases[] = {{longest + 1, false, 0x5a}, {longest, false, 0xa5}, {longest + 1, true, 0x5a},
+                 {longest, true, 0xa5},      {11, true, 0xa5},       {0, true, 0xa5},
+                 {400, true, 0x5a}};
     TestPeer peer;
     peer.setKey(KEY);
     peer.setCompressed(true);
