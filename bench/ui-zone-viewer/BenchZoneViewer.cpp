@@ -431,7 +431,7 @@ bool waitUntil(const std::function<bool()> &condition)
     while (!condition()) {
         if (clock.elapsed() > PAINT_TIMEOUT_MS)
             return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
 }
