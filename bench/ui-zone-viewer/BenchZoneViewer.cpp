@@ -6,6 +6,7 @@
 #include "tests/support/FrameTiming.h"
 #include "tests/support/ZoneViewerRig.h"
 #include "tools/demo-world/DemoWorld.h"
+#include "tools/stress-world/StressWorld.h"
 #include "ui/scene/Scene.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneScene.h"
@@ -276,6 +277,67 @@ BENCHMARK(BM_ZoneViewerFrames)
     ->Arg(AsEntered)
     ->Arg(BehindPlayer)
     ->Iterations(FRAMES)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Frames painted by the viewer's own event loop in the stress world's zone as entered, once
+// everything in view is on the GPU, at the scale of the argument. Time is wall time per
+// frame, as in BM_ZoneViewerFrames.
+void BM_ZoneViewerStressFrames(benchmark::State &state)
+{
+    QTemporaryDir assets;
+    StressWorld world(assets.path(), StressWorld::sizeAt(int(state.range(0))));
+    if (!assets.isValid() || !world.write()) {
+        state.SkipWithError(qPrintable("stress world not written: " + world.error()));
+        return;
+    }
+    // The valley's viewer would go on painting beside this one.
+    g_session->window()->hide();
+    QString error;
+    ZoneViewerRig rig(PAINT_TIMEOUT_MS);
+    const bool entered = rig.setUp(assets.path(), QSize(WIDTH, HEIGHT), error) &&
+                         rig.gotoZone(
+                             rig.zoneID(StressWorld::zoneName()), [] {}, error);
+    QElapsedTimer clock;
+    clock.start();
+    bool uploaded = false;
+    while (entered && !uploaded && clock.elapsed() < ENTRY_TIMEOUT_MS) {
+        if (!rig.waitForPaint())
+            break;
+        uploaded = rig.isUploaded();
+    }
+    for (int i = 0; uploaded && i < WARM_UP_FRAMES; i++)
+        uploaded = rig.waitForPaint();
+    if (!uploaded) {
+        g_session->window()->show();
+        state.SkipWithError(error.isEmpty() ? "the stress zone was never drawn whole"
+                                            : error.toUtf8().constData());
+        return;
+    }
+    const int paintsBefore = rig.paints();
+    QElapsedTimer wall;
+    const double cpuStart = processCpuMs();
+    wall.start();
+    for (auto _ : state) {
+        if (!rig.waitForPaint()) {
+            state.SkipWithError("no frame was painted");
+            break;
+        }
+    }
+    const double wallMs = wall.nsecsElapsed() * 1e-6;
+    const int frames = rig.paints() - paintsBefore;
+    state.counters["FPS"] = frames * 1e3 / wallMs;
+    state.counters["CPU per frame (ms)"] = (processCpuMs() - cpuStart) / frames;
+    rig.viewport()->makeCurrent();
+    rig.clearZone();
+    g_session->window()->show();
+}
+BENCHMARK(BM_ZoneViewerStressFrames)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(FRAMES / 2)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
