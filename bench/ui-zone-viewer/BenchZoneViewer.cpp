@@ -296,6 +296,9 @@ void BM_ZoneViewerStressFrames(benchmark::State &state)
     g_session->window()->hide();
     QString error;
     ZoneViewerRig rig(PAINT_TIMEOUT_MS);
+    // The rig's own settings: frames as fast as they come here too.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString())
+        .setValue(SceneViewport::MAX_FRAME_RATE_KEY, 0);
     const bool entered = rig.setUp(assets.path(), QSize(WIDTH, HEIGHT), error) &&
                          rig.gotoZone(
                              rig.zoneID(StressWorld::zoneName()), [] {}, error);
