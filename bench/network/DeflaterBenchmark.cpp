@@ -9,9 +9,10 @@
 #include <vector>
 
 // One datagram's payload deflated as the session does it (a kept zlib compressor, reset for
-// each), against libdeflate's whole-buffer zlib compressor at its fastest and default levels,
-// in the same run. Each result is inflated once and compared, so that every figure stands
-// for a stream any peer reads.
+// each), against, in the same run: a zlib stream set up and torn down for every datagram at
+// the default level, the kept stream at the default level with a 4 KiB window, and
+// libdeflate's whole-buffer zlib compressor at its fastest and default levels. Each result is
+// inflated once and compared, so that every figure stands for a stream any peer reads.
 namespace {
 
 std::vector<unsigned char> payload(int size)
@@ -52,6 +53,57 @@ void BM_DeflaterZlib(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Plain zlib, the head and the payload as one stream; fresh: a stream per datagram, else one
+// stream reset for each.
+bool zlibDeflate(z_stream &stream, bool fresh, const std::vector<unsigned char> &joined,
+                 unsigned char *out, unsigned int outSize, unsigned int *written)
+{
+    if (fresh) {
+        std::memset(&stream, 0, sizeof(stream));
+        if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+            return false;
+    } else if (deflateReset(&stream) != Z_OK) {
+        return false;
+    }
+    stream.next_in = const_cast<unsigned char *>(joined.data());
+    stream.avail_in = unsigned(joined.size());
+    stream.next_out = out;
+    stream.avail_out = outSize;
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    *written = unsigned(stream.total_out);
+    if (fresh)
+        deflateEnd(&stream);
+    return done;
+}
+
+void BM_DeflaterZlibReference(benchmark::State &state)
+{
+    const std::vector<unsigned char> data = payload(int(state.range(0)));
+    const bool fresh = state.range(1) != 0;
+    std::vector<unsigned char> joined = {0x12, 0x34};
+    joined.insert(joined.end(), data.begin(), data.end());
+    unsigned char out[4096];
+    z_stream kept;
+    std::memset(&kept, 0, sizeof(kept));
+    if (!fresh &&
+        deflateInit2(&kept, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 12, 1, Z_DEFAULT_STRATEGY) != Z_OK) {
+        state.SkipWithError("no compressor");
+        return;
+    }
+    unsigned int written = 0;
+    bool done = true;
+    for (auto _ : state) {
+        done = zlibDeflate(kept, fresh, joined, out, sizeof(out), &written) && done;
+        benchmark::DoNotOptimize(out);
+    }
+    if (!fresh)
+        deflateEnd(&kept);
+    if (!done || !inflatesTo(out, written, joined))
+        state.SkipWithError("the stream does not inflate to the payload");
+    state.counters["bytes out"] = written;
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_DeflaterLibdeflate(benchmark::State &state)
 {
     const std::vector<unsigned char> data = payload(int(state.range(0)));
@@ -79,6 +131,14 @@ void BM_DeflaterLibdeflate(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DeflaterZlib)->ArgName("bytes")->Arg(100)->Arg(400)->Arg(1400);
+BENCHMARK(BM_DeflaterZlibReference)
+    ->ArgNames({"bytes", "fresh"})
+    ->Args({100, 1})
+    ->Args({100, 0})
+    ->Args({400, 1})
+    ->Args({400, 0})
+    ->Args({1400, 1})
+    ->Args({1400, 0});
 BENCHMARK(BM_DeflaterLibdeflate)
     ->ArgNames({"bytes", "level"})
     ->Args({100, 1})

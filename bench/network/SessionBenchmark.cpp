@@ -22,12 +22,12 @@ const int BATCH = 64;
 const int PAYLOAD_SIZE = 100;
 const uint32_t KEY = 0x0badcafe;
 
-QByteArray payload()
+QByteArray payload(int size = PAYLOAD_SIZE)
 {
     QByteArray bytes;
-    for (int i = 0; bytes.size() < PAYLOAD_SIZE; ++i)
+    for (int i = 0; bytes.size() < size; ++i)
         bytes += "spawn " + QByteArray::number(i % 17) + " ";
-    bytes.resize(PAYLOAD_SIZE);
+    bytes.resize(size);
     return bytes;
 }
 
@@ -99,16 +99,21 @@ void BM_SessionSend(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
+void queueBatch(Fixture &fixture, const QByteArray &body, uint16_t *last)
+{
+    for (int i = 0; i < BATCH; ++i) {
+        PacketSlot *slot = fixture.session->enqueueSeq(ePacketApplication, unsigned(body.size()));
+        std::memcpy(slot->packet().data(), body.constData(), size_t(body.size()));
+        slot->setReady();
+        *last = slot->packet().seqNum();
+    }
+}
+
 // One send round of BM_SessionSend; false when the peer did not get the whole batch.
 bool sendRound(Fixture &fixture, const QByteArray &body)
 {
     uint16_t last = 0;
-    for (int i = 0; i < BATCH; ++i) {
-        PacketSlot *slot = fixture.session->enqueueSeq(ePacketApplication, PAYLOAD_SIZE);
-        std::memcpy(slot->packet().data(), body.constData(), PAYLOAD_SIZE);
-        slot->setReady();
-        last = slot->packet().seqNum();
-    }
+    queueBatch(fixture, body, &last);
     fixture.session->networkTick();
     if (fixture.peer.drain() != BATCH)
         return false;
@@ -117,13 +122,32 @@ bool sendRound(Fixture &fixture, const QByteArray &body)
     return true;
 }
 
+// The bytes one round puts on the wire, every datagram decoded by the peer as a check.
+int wireBytes(Fixture &fixture, const QByteArray &body)
+{
+    uint16_t last = 0;
+    queueBatch(fixture, body, &last);
+    fixture.session->networkTick();
+    int bytes = 0;
+    const QVector<TestPeer::Received> sent = fixture.peer.receive();
+    for (const TestPeer::Received &datagram : sent) {
+        if (!datagram.checksumOk || datagram.payload != body)
+            return -1;
+        bytes += datagram.raw.size();
+    }
+    fixture.peer.send(fixture.peer.control(21, last));
+    fixture.session->receivePackets();
+    return sent.size() == BATCH ? bytes : -1;
+}
+
 // Compressed against uncompressed sending, round for round in the same run, so that the
-// machine's load weighs on both alike. Goal: a ratio of at least 0.9.
+// machine's load weighs on both alike, for payloads of the argument's size (38: a
+// ClientUpdate). Goal: a ratio of at least 0.9. "wire bytes" is compressed over plain.
 void BM_SessionSendCompressedAgainstPlain(benchmark::State &state)
 {
     Fixture plain(false);
     Fixture compressed(true);
-    const QByteArray body = payload();
+    const QByteArray body = payload(int(state.range(0)));
     QElapsedTimer clock;
     qint64 plainNs = 0;
     qint64 compressedNs = 0;
@@ -143,10 +167,22 @@ void BM_SessionSendCompressedAgainstPlain(benchmark::State &state)
     state.counters["plain packets/s"] = packets * 1e9 / double(plainNs);
     state.counters["compressed packets/s"] = packets * 1e9 / double(compressedNs);
     state.counters["compressed/plain"] = double(plainNs) / double(compressedNs);
+    const int plainBytes = wireBytes(plain, body);
+    const int compressedBytes = wireBytes(compressed, body);
+    if (plainBytes <= 0 || compressedBytes <= 0)
+        state.SkipWithError("the peer did not read back every payload");
+    else
+        state.counters["wire bytes"] = double(compressedBytes) / double(plainBytes);
 }
 
 } // namespace
 
-BENCHMARK(BM_SessionSendCompressedAgainstPlain);
+BENCHMARK(BM_SessionSendCompressedAgainstPlain)
+    ->ArgName("bytes")
+    ->Arg(38)
+    ->Arg(PAYLOAD_SIZE)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(500);
 BENCHMARK(BM_SessionReceive)->ArgName("compressed")->Arg(0)->Arg(1);
 BENCHMARK(BM_SessionSend)->ArgName("compressed")->Arg(0)->Arg(1);

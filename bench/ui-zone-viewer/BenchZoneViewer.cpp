@@ -9,6 +9,7 @@
 #include "tests/support/ZoneViewerRig.h"
 #include "tools/demo-world/DemoWorld.h"
 #include "tools/stress-world/StressWorld.h"
+#include "ui/scene/Scene.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/ZoneScene.h"
 #include "ui/zone/ZoneViewerWindow.h"
@@ -20,17 +21,20 @@
 #include <QMap>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLWindow>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,6 +280,70 @@ BENCHMARK(BM_ZoneViewerFrames)
     ->Arg(AsEntered)
     ->Arg(BehindPlayer)
     ->Iterations(FRAMES)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Frames painted by the viewer's own event loop in the stress world's zone as entered, once
+// everything in view is on the GPU, at the scale of the argument. Time is wall time per
+// frame, as in BM_ZoneViewerFrames.
+void BM_ZoneViewerStressFrames(benchmark::State &state)
+{
+    QTemporaryDir assets;
+    StressWorld world(assets.path(), StressWorld::sizeAt(int(state.range(0))));
+    if (!assets.isValid() || !world.write()) {
+        state.SkipWithError(qPrintable("stress world not written: " + world.error()));
+        return;
+    }
+    // The valley's viewer would go on painting beside this one.
+    g_session->window()->hide();
+    QString error;
+    ZoneViewerRig rig(PAINT_TIMEOUT_MS);
+    // The rig's own settings: frames as fast as they come here too.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString())
+        .setValue(SceneViewport::MAX_FRAME_RATE_KEY, 0);
+    const bool entered = rig.setUp(assets.path(), QSize(WIDTH, HEIGHT), error) &&
+                         rig.gotoZone(
+                             rig.zoneID(StressWorld::zoneName()), [] {}, error);
+    QElapsedTimer clock;
+    clock.start();
+    bool uploaded = false;
+    while (entered && !uploaded && clock.elapsed() < ENTRY_TIMEOUT_MS) {
+        if (!rig.waitForPaint())
+            break;
+        uploaded = rig.isUploaded();
+    }
+    for (int i = 0; uploaded && i < WARM_UP_FRAMES; i++)
+        uploaded = rig.waitForPaint();
+    if (!uploaded) {
+        g_session->window()->show();
+        state.SkipWithError(error.isEmpty() ? "the stress zone was never drawn whole"
+                                            : error.toUtf8().constData());
+        return;
+    }
+    const int paintsBefore = rig.paints();
+    QElapsedTimer wall;
+    const double cpuStart = processCpuMs();
+    wall.start();
+    for (auto _ : state) {
+        if (!rig.waitForPaint()) {
+            state.SkipWithError("no frame was painted");
+            break;
+        }
+    }
+    const double wallMs = wall.nsecsElapsed() * 1e-6;
+    const int frames = rig.paints() - paintsBefore;
+    state.counters["FPS"] = frames * 1e3 / wallMs;
+    state.counters["CPU per frame (ms)"] = (processCpuMs() - cpuStart) / frames;
+    rig.viewport()->makeCurrent();
+    rig.clearZone();
+    g_session->window()->show();
+}
+BENCHMARK(BM_ZoneViewerStressFrames)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(FRAMES / 2)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
@@ -614,6 +682,104 @@ void BM_ZoneViewerStressLoad(benchmark::State &state)
         inflateMs > 0 ? background.firstFrameMs / inflateMs : 0.0;
 }
 BENCHMARK(BM_ZoneViewerStressLoad)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The viewport's cost per frame around a scene that only clears, against a QOpenGLWindow in a
+// window container that clears and swaps straight into its window, at the same size, block for
+// block in the same run. What the viewport spends beyond the reference is its framebuffer
+// drawn again into the window, its painter and its pacing.
+class ClearScene : public Scene
+{
+public:
+    using Scene::Scene;
+    void draw() override
+    {
+        draws++;
+        renderContext()->beginFrame(vec4(0.2f, 0.3f, 0.4f, 1.0f));
+        renderContext()->endFrame();
+    }
+    int draws = 0;
+};
+
+const int COMPOSITION_BLOCKS = 10;
+const int COMPOSITION_BLOCK_FRAMES = 30;
+
+bool waitUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > PAINT_TIMEOUT_MS)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void BM_ViewportComposition(benchmark::State &state)
+{
+    // The viewer would go on painting beside the two windows.
+    g_session->window()->hide();
+    RenderContext context;
+    ClearScene scene(&context);
+    QWidget viewportWindow;
+    auto *viewport = new SceneViewport(&scene);
+    viewport->setMinimumSize(WIDTH, HEIGHT);
+    (new QVBoxLayout(&viewportWindow))->addWidget(viewport);
+    QWidget containerWindow;
+    auto *direct = new QOpenGLWindow;
+    QWidget *container = QWidget::createWindowContainer(direct);
+    container->setMinimumSize(WIDTH, HEIGHT);
+    (new QVBoxLayout(&containerWindow))->addWidget(container);
+    viewportWindow.show();
+    containerWindow.show();
+    if (!waitUntil([&] { return viewport->isValid() && direct->isExposed(); })) {
+        state.SkipWithError("the windows got no GL context");
+        return;
+    }
+    direct->makeCurrent();
+    const bool sameSize = direct->size() == viewport->size();
+    const int drawsBefore = scene.draws;
+    double viewportNs = 0.0;
+    double directNs = 0.0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        for (int block = 0; block < COMPOSITION_BLOCKS; block++) {
+            // Frames as the viewer gets them: asked for, painted by the event loop.
+            clock.start();
+            for (int i = 0; i < COMPOSITION_BLOCK_FRAMES; i++) {
+                const int drawn = scene.draws + 1;
+                viewport->update();
+                if (!waitUntil([&] { return scene.draws >= drawn; })) {
+                    state.SkipWithError("no frame was painted");
+                    return;
+                }
+            }
+            viewportNs += double(clock.nsecsElapsed());
+            clock.start();
+            for (int i = 0; i < COMPOSITION_BLOCK_FRAMES; i++) {
+                direct->makeCurrent();
+                QOpenGLFunctions *gl = direct->context()->functions();
+                gl->glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+                gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                direct->context()->swapBuffers(direct);
+            }
+            directNs += double(clock.nsecsElapsed());
+        }
+    }
+    viewport->makeCurrent();
+    const double frames =
+        double(state.iterations()) * COMPOSITION_BLOCKS * COMPOSITION_BLOCK_FRAMES;
+    if (!sameSize)
+        state.SkipWithError("the two windows differ in size");
+    if (scene.draws - drawsBefore != int(frames))
+        state.SkipWithError("the viewport did not draw every frame it was asked for");
+    state.counters["viewport (ms)"] = viewportNs * 1e-6 / frames;
+    state.counters["direct window (ms)"] = directNs * 1e-6 / frames;
+    state.counters["frames each"] = frames;
+    state.counters["viewport/direct"] = directNs > 0 ? viewportNs / directNs : 0.0;
+    g_session->window()->show();
+}
+BENCHMARK(BM_ViewportComposition)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::string glString(GLenum name)
 {

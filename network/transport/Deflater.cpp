@@ -6,7 +6,11 @@
 
 namespace {
 
-const int WINDOW_BITS = 12;
+// The fastest level, the smallest window zlib makes (512 bytes, the longest datagram the
+// session announces) and the smallest hash table, so that the reset before every datagram
+// clears little. Any inflater reads the stream, whatever window it was made with.
+const int LEVEL = 1;
+const int WINDOW_BITS = 9;
 const int MEMORY_LEVEL = 1;
 
 } // namespace
@@ -14,11 +18,8 @@ const int MEMORY_LEVEL = 1;
 Deflater::Deflater() : m_stream(new z_stream_s), m_ready(false)
 {
     std::memset(m_stream.get(), 0, sizeof(z_stream_s));
-    // A datagram is at most 4 KiB: a window of that size sees all of it, and the smallest
-    // hash table keeps the reset before every datagram cheap. Any inflater reads the
-    // stream, whatever window it was made with.
-    m_ready = deflateInit2(m_stream.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, WINDOW_BITS,
-                           MEMORY_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+    m_ready = deflateInit2(m_stream.get(), LEVEL, Z_DEFLATED, WINDOW_BITS, MEMORY_LEVEL,
+                           Z_DEFAULT_STRATEGY) == Z_OK;
 }
 
 Deflater::~Deflater()

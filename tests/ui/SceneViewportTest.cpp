@@ -42,7 +42,9 @@ public:
     {
         calls << "draw";
         draws++;
-        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_VIEWPORT, viewport);
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        gl->glGetIntegerv(GL_VIEWPORT, viewport);
+        gl->glGetIntegerv(GL_SAMPLES, &samples);
         renderContext()->beginFrame(background);
         renderContext()->endFrame();
     }
@@ -59,6 +61,7 @@ public:
     int inits = 0;
     int draws = 0;
     GLint viewport[4] = {};
+    GLint samples = -1;
     QStringList calls;
     QVector<QEvent::Type> events;
 
@@ -411,6 +414,51 @@ TEST_F(SceneViewportTest, PacesFramesAtTheSettingAndAsksForTheDisplaysPace)
     ASSERT_TRUE(paintFrame(m_viewport));
     EXPECT_EQ(frameTimer->interval(), 0);
     m_viewport->setAnimation(false);
+}
+
+// The frame the scene draws into has the samples asked for; without a setting, a renderer on
+// the CPU gets none.
+TEST_F(SceneViewportTest, MultisamplesAsTheSettingSaysAndNotOnACpuRendererByDefault)
+{
+    const QSurfaceFormat saved = QSurfaceFormat::defaultFormat();
+    SceneViewport::setDefaultFormat();
+    const int byDefault = SceneViewport::softwareRenderer() ? 0 : 4;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tarvane", QString());
+    const struct
+    {
+        QVariant stored;
+        int samples;
+    } cases[] = {{QVariant(), byDefault}, {"many", byDefault}, {0, 0}, {-3, 0}, {4, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        if (c.stored.isValid())
+            settings.setValue(SceneViewport::MULTISAMPLING_KEY, c.stored);
+        else
+            settings.remove(SceneViewport::MULTISAMPLING_KEY);
+        settings.sync();
+        auto context = std::make_unique<RenderContext>();
+        RecordingScene scene(context.get());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *viewport = new SceneViewport(&scene);
+        layout->addWidget(viewport);
+        EXPECT_EQ(viewport->format().samples(), c.samples);
+        const QString why = showWithGL(&window, viewport);
+        if (why.isEmpty()) {
+            ASSERT_TRUE(paintFrame(viewport));
+            EXPECT_EQ(scene.samples, c.samples);
+            viewport->makeCurrent();
+            const GLubyte *name =
+                QOpenGLContext::currentContext()->functions()->glGetString(GL_RENDERER);
+            const QByteArray renderer = name ? reinterpret_cast<const char *>(name) : "";
+            EXPECT_EQ(SceneViewport::softwareRenderer(),
+                      renderer.contains("llvmpipe") || renderer.contains("softpipe"))
+                << renderer.constData();
+        }
+        context.reset();
+    }
+    settings.remove(SceneViewport::MULTISAMPLING_KEY);
+    QSurfaceFormat::setDefaultFormat(saved);
 }
 
 TEST_F(SceneViewportTest, AWindowInTheBackgroundPaintsAtTheBackgroundRate)

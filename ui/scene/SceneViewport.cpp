@@ -6,6 +6,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QSettings>
 #include <QSurfaceFormat>
@@ -18,6 +21,7 @@
 
 const char *const SceneViewport::MAX_FRAME_RATE_KEY = "maxFrameRate";
 const char *const SceneViewport::BACKGROUND_FRAME_RATE_KEY = "backgroundFrameRate";
+const char *const SceneViewport::MULTISAMPLING_KEY = "multisampling";
 
 namespace {
 
@@ -46,6 +50,13 @@ SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
     const int backgroundRate = settings.value(BACKGROUND_FRAME_RATE_KEY).toInt(&ok);
     if (ok)
         m_pacer.setBackgroundFrameRate(backgroundRate);
+    QSurfaceFormat wanted = format();
+    const int samples = settings.value(MULTISAMPLING_KEY).toInt(&ok);
+    if (ok)
+        wanted.setSamples(std::max(samples, 0));
+    else if (wanted.samples() > 0 && softwareRenderer())
+        wanted.setSamples(0);
+    setFormat(wanted);
     m_statsTimer = new QTimer(this);
     m_statsTimer->setInterval(1000);
     connect(m_statsTimer, &QTimer::timeout, this, &SceneViewport::updateStats);
@@ -96,6 +107,30 @@ bool SceneViewport::canRender() const
         return false;
     const QWindow *handle = window()->windowHandle();
     return !handle || handle->isExposed();
+}
+
+bool SceneViewport::softwareRenderer()
+{
+    static const bool software = [] {
+        QOpenGLContext *current = QOpenGLContext::currentContext();
+        QSurface *currentSurface = current ? current->surface() : nullptr;
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (!context.create() || !context.makeCurrent(&surface))
+            return false;
+        const GLubyte *name = context.functions()->glGetString(GL_RENDERER);
+        const QByteArray renderer = name ? reinterpret_cast<const char *>(name) : "";
+        context.doneCurrent();
+        if (current)
+            current->makeCurrent(currentSurface);
+        for (const char *cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+            if (renderer.contains(cpu))
+                return true;
+        }
+        return false;
+    }();
+    return software;
 }
 
 void SceneViewport::requestFrame()

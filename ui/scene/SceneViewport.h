@@ -20,7 +20,9 @@ class Scene;
 // 60 by default, 0 for no cap); once the window has been deactivated, to at most
 // backgroundFrameRate while it is not the active window ("backgroundFrameRate", 15 by default;
 // 0 paints only the frames that input or the scene asks for). A hidden or minimised window
-// paints nothing.
+// paints nothing. The frame has the samples of "multisampling" in the settings (0 for none);
+// without that setting, those of the default format, or none when the GL renderer draws on the
+// CPU, where multisampling costs more than the scene itself.
 class SceneViewport : public QOpenGLWidget
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ public:
 
     static const char *const MAX_FRAME_RATE_KEY;
     static const char *const BACKGROUND_FRAME_RATE_KEY;
+    static const char *const MULTISAMPLING_KEY;
 
     // Makes the programs' GL format the default (a compatibility context, depth, stencil and
     // alpha, multisampling, the swap interval: 1 waits for the display, 0 does not, for
@@ -50,6 +53,9 @@ public:
     int frameRate() const { return m_pacer.frameRate(); }
     // Whether a frame painted now would be seen: shown, not minimised, and exposed.
     bool canRender() const;
+    // Whether this machine's GL renderer is one that draws on the CPU; asked of a context of
+    // its own once a process.
+    static bool softwareRenderer();
 
     // The averages shown, in the order of the render context's statistics.
     const QVector<float> &statsValues() const { return m_statsValues; }

@@ -219,7 +219,9 @@ void ZoneScene::buildHintText()
     const int found = std::max(0, int(m_game->zones()->items().size()) - 1);
     if (m_game->assetPath().isEmpty()) {
         m_hintText = "No asset directory chosen.\n"
-                     "Choose File > Select Asset Directory... to pick one.";
+                     "Choose File > Select Asset Directory... to pick one.\n"
+                     "No game files? Run tarvane-demo-world ~/tarvane-demo\n"
+                     "to write a demo world, then pick that folder.";
         return;
     }
     m_hintText = QString("No zone entered.\n"

@@ -362,6 +362,9 @@ TEST_F(ZoneViewerWindowTest, BeforeAnyZoneTheViewHintsAndGoToOffersTheFirstZoneF
     m_game.setAssetPath(QString());
     frame();
     EXPECT_TRUE(scene()->hintText().contains("Select Asset Directory"));
+    // The demo-world writer's usage is "tarvane-demo-world DIR"; the package test runs this
+    // line as written from the package's files.
+    EXPECT_TRUE(scene()->hintText().contains("Run tarvane-demo-world ~/tarvane-demo\n"));
 }
 
 TEST_F(ZoneViewerWindowTest, TheStartHintFollowsTheAssetDirectoryAtOnce)
