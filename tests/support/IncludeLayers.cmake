@@ -3,8 +3,7 @@
 # include. The libraries stack as their link lines do:
 #   core -> network, render -> game -> export -> ui -> programs
 # where network and render both stand on core alone and know nothing of each other. The
-# export lives in game/export or in export/. The plug-in links nothing of the system and may
-# include only itself. The tools, tests, benchmarks and fuzz targets may include any library,
+# plug-in links nothing of the system and may include only itself. The tools, tests, benchmarks and fuzz targets may include any library,
 # and no library may include them.
 cmake_minimum_required(VERSION 3.18)
 
@@ -25,9 +24,7 @@ set(layers core network render game export ui programs plugins)
 # The layer of a path relative to SOURCE_DIR: one of the layers, "tooling" for the code around
 # the libraries, or empty for anything else.
 function(layer_of path out)
-    if(path MATCHES "^(game/)?export/")
-        set(layer export)
-    elseif(path MATCHES "^(core|network|render|game|ui|programs|plugins)/")
+    if(path MATCHES "^(core|network|render|game|export|ui|programs|plugins)/")
         set(layer ${CMAKE_MATCH_1})
     elseif(path MATCHES "^(tools|tests|bench|fuzz)/")
         set(layer tooling)
