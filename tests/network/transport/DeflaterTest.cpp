@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -72,7 +73,7 @@ TEST(DeflaterTest, EverySizeInflatesWithPlainZlib)
         ASSERT_EQ(uncompress(back.data(), &length, out.data(), written), Z_OK);
         ASSERT_EQ(length, c.payload.size() + 2);
         EXPECT_EQ(std::memcmp(back.data(), seq, 2), 0);
-        EXPECT_EQ(std::memcmp(back.data() + 2, c.payload.data(), c.payload.size()), 0);
+        EXPECT_TRUE(std::equal(c.payload.begin(), c.payload.end(), back.begin() + 2));
         if (c.repetitive && c.payload.size() >= 512) {
             EXPECT_LT(written, c.payload.size() / 4) << "text this repetitive packs well";
         }
@@ -101,6 +102,6 @@ TEST(DeflaterTest, EverySizeComesBackThroughTheDatagramReader)
         ASSERT_TRUE(received.read(0x77, true));
         EXPECT_EQ(received.seqNum(), 0x0203);
         ASSERT_EQ(received.size(), c.payload.size());
-        EXPECT_EQ(std::memcmp(received.payload(), c.payload.data(), c.payload.size()), 0);
+        EXPECT_TRUE(std::equal(c.payload.begin(), c.payload.end(), received.payload()));
     }
 }
