@@ -76,6 +76,9 @@ ParsedObjects *ZoneObjects::parse(Zone *zone, PackHost *host, const QString &ass
     }
     importActors(*parsed, zone);
     importColors(*parsed);
+    // The objects keep what they need of the file, their places and their shared colours;
+    // the rest of it would only take memory.
+    delete std::exchange(parsed->wld, nullptr);
     return parsed;
 }
 
@@ -84,7 +87,6 @@ bool ZoneObjects::load(ParsedObjects *parsed)
     unload();
     if (!parsed)
         return false;
-    m_wld = std::exchange(parsed->wld, nullptr);
     m_pack = std::exchange(parsed->pack, nullptr);
     m_objects = std::exchange(parsed->objects, {});
     delete parsed;
@@ -155,8 +157,6 @@ void ZoneObjects::unload()
     m_visibleObjects.clear();
     delete m_pack;
     m_pack = nullptr;
-    delete m_wld;
-    m_wld = nullptr;
     m_state = Unloaded;
     ZoneHost *host = m_zone->host();
     host->clearStat(m_drawStat);

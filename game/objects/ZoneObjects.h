@@ -23,9 +23,9 @@ class Zone;
 struct ObjectInfo;
 
 // What ZoneObjects::load takes from a zone's files: the placed objects with their colours in
-// the pack's buffer, the zone's object pack with its decoded textures, and the file that
-// places them. Made without touching the zone, whose address the objects only keep, so that
-// a loading thread can make it; deletes what was not taken over.
+// the pack's buffer and the zone's object pack with its decoded textures; the file that places
+// them lives only while they are made. Made without touching the zone, whose address the
+// objects only keep, so that a loading thread can make it; deletes what was not taken over.
 struct ParsedObjects
 {
     ParsedObjects() = default;
@@ -97,7 +97,6 @@ private:
     AABox m_bounds;
     AssetLoadState m_state = Unloaded;
     ObjectPack *m_pack = nullptr;
-    WLDData *m_wld = nullptr;
     QVector<ObjectActor *> m_objects;
     QVector<ObjectActor *> m_visibleObjects;
     QVector<matrix4> m_matrices;
