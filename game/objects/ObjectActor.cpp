@@ -4,8 +4,9 @@
 #include "core/wld/fragments/ActorFragment.h"
 #include "core/wld/fragments/MeshDefFragment.h"
 #include "game/model/WLDMesh.h"
-#include "render/MeshBuffer.h"
 #include "render/MeshData.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -56,29 +57,35 @@ void ObjectActor::update()
                     matrix4::translate(m_innerTranslation) * matrix4::rotate(m_innerRotation);
 }
 
-void ObjectActor::importColorData(MeshBuffer *buffer)
+uint32_t ObjectActor::placeColorData(uint32_t end)
 {
     m_colorSegment = BufferSegment();
     m_colorSegment.elementSize = sizeof(uint32_t);
-    m_colorSegment.offset = uint32_t(buffer->colors.size());
+    m_colorSegment.offset = end;
     if (m_colors.isEmpty())
-        return;
-    // The renderer reads the colour of a vertex at the segment's start plus the vertex's
-    // index in the whole buffer; a colour list of another length than the mesh would be read
-    // past its end.
+        return end;
+    // A colour list of another length than the mesh would be read past its end.
     const MeshData *data = m_mesh->data();
     const uint32_t firstVertex = data ? data->vertexSegment.offset : 0;
     const uint32_t vertexCount =
         data ? data->vertexSegment.count : uint32_t(m_mesh->def()->vertices.size());
     if (vertexCount == 0)
-        return;
-    if (uint32_t(buffer->colors.size()) < firstVertex)
-        buffer->colors.resize(int(firstVertex));
-    const uint32_t start = uint32_t(buffer->colors.size());
+        return end;
+    const uint32_t start = std::max(end, firstVertex);
     m_colorSegment.offset = start - firstVertex;
     m_colorSegment.count = vertexCount;
+    return start + vertexCount;
+}
+
+uint32_t ObjectActor::colorStart() const
+{
+    const MeshData *data = m_mesh->data();
+    return m_colorSegment.offset + (data ? data->vertexSegment.offset : 0);
+}
+
+void ObjectActor::writeColorData(QVector<uint32_t> &out) const
+{
     // Read through at(): operator[] would give every object its own copy of the shared colours.
-    for (uint32_t i = 0; i < vertexCount; i++)
-        buffer->colors.append(i < uint32_t(m_colors.size()) ? m_colors.at(int(i))
-                                                            : DEFAULT_VERTEX_COLOR);
+    for (uint32_t i = 0; i < m_colorSegment.count; i++)
+        out.append(i < uint32_t(m_colors.size()) ? m_colors.at(int(i)) : DEFAULT_VERTEX_COLOR);
 }

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 class ActorFragment;
-class MeshBuffer;
 class ObjectPack;
 class WLDMesh;
 struct ObjectInfo;
@@ -57,12 +56,16 @@ public:
     // Recomputes the bounds and the model matrix.
     void update();
 
-    // Copies the colours into the buffer's colour list, one per vertex of the mesh (missing
-    // ones get the mesh's default colour, extra ones are dropped). The segment is placed so
-    // that the colour of a vertex is found at its index in the buffer, as the renderer reads
-    // it; the list is padded at its start when needed. The mesh must already be in the
-    // buffer. Without colours the segment stays empty.
-    void importColorData(MeshBuffer *buffer);
+    // Places the colours in a buffer's colour list at end or later, one per vertex of the
+    // mesh, so that the colour of a vertex is found at its index in the buffer, as the
+    // renderer reads it; returns the end of the list with them. The mesh must already be in
+    // the buffer. Without colours the segment stays empty.
+    uint32_t placeColorData(uint32_t end);
+    // Where placeColorData put the colours in the list.
+    uint32_t colorStart() const;
+    // Appends the placed colours to out (missing ones get the mesh's default colour, extra
+    // ones are dropped).
+    void writeColorData(QVector<uint32_t> &out) const;
     // Takes the colour segment of an object that imported the same colours for the same mesh.
     void shareColorSegment(const ObjectActor &other) { m_colorSegment = other.m_colorSegment; }
 

@@ -22,6 +22,7 @@
 #include "render/MeshData.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "render/UploadState.h"
 
 #include <QHash>
 #include <QPair>
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -76,6 +76,9 @@ ParsedObjects *ZoneObjects::parse(Zone *zone, PackHost *host, const QString &ass
     }
     importActors(*parsed, zone);
     importColors(*parsed);
+    // The objects keep what they need of the file, their places and their shared colours;
+    // the rest of it would only take memory.
+    delete std::exchange(parsed->wld, nullptr);
     return parsed;
 }
 
@@ -84,9 +87,10 @@ bool ZoneObjects::load(ParsedObjects *parsed)
     unload();
     if (!parsed)
         return false;
-    m_wld = std::exchange(parsed->wld, nullptr);
     m_pack = std::exchange(parsed->pack, nullptr);
     m_objects = std::exchange(parsed->objects, {});
+    m_colorOwners = std::exchange(parsed->colorOwners, {});
+    m_colorCount = parsed->colorCount;
     delete parsed;
     for (const ObjectActor *object : qAsConst(m_objects))
         m_bounds.extendTo(object->boundsAA());
@@ -112,8 +116,7 @@ void ZoneObjects::importActors(ParsedObjects &parsed, Zone *zone)
 
 void ZoneObjects::importColors(ParsedObjects &parsed)
 {
-    MeshBuffer *buffer = parsed.pack->buffer();
-    if (!buffer)
+    if (!parsed.pack->buffer())
         return;
     const QVector<ObjectActor *> &objects = parsed.objects;
     // Objects that share a lighting definition and a model share its colours in the buffer
@@ -134,18 +137,22 @@ void ZoneObjects::importColors(ParsedObjects &parsed)
             LoadBudget::ObjectColors, total * sizeof(uint32_t), parsed.wld->size(),
             parsed.wld->source(), QStringLiteral("the colours of %1 objects").arg(objects.size())))
         return;
-    if (total < quint64(std::numeric_limits<int>::max()))
-        buffer->colors.reserve(int(total));
+    // Only the places here: the colours go to the GPU straight from the objects' lists.
+    uint32_t end = 0;
     for (ObjectActor *object : objects) {
         const ObjectActor *first =
             object->colors().isEmpty()
                 ? nullptr
                 : firstUse.value(Key(object->colors().constData(), object->mesh()), nullptr);
-        if (first && first != object)
+        if (first && first != object) {
             object->shareColorSegment(*first);
-        else
-            object->importColorData(buffer);
+        } else {
+            end = object->placeColorData(end);
+            if (object->colorSegment().count > 0)
+                parsed.colorOwners.append(object);
+        }
     }
+    parsed.colorCount = end;
 }
 
 void ZoneObjects::unload()
@@ -153,10 +160,12 @@ void ZoneObjects::unload()
     qDeleteAll(m_objects);
     m_objects.clear();
     m_visibleObjects.clear();
+    m_colorOwners.clear();
+    m_colorCount = 0;
+    m_colorsSent = 0;
+    m_colorsWritten = 0;
     delete m_pack;
     m_pack = nullptr;
-    delete m_wld;
-    m_wld = nullptr;
     m_state = Unloaded;
     ZoneHost *host = m_zone->host();
     host->clearStat(m_drawStat);
@@ -168,16 +177,36 @@ bool ZoneObjects::upload()
 
     if (!m_pack || m_state == Uploaded || !m_pack->upload())
         return m_state == Uploaded;
-    MeshBuffer *buffer = m_pack->buffer();
-    if (!buffer->colors.isEmpty()) {
-        RenderContext *ctx = m_zone->host()->renderContext();
-        buffer->colorBufferSize = unsigned(buffer->colors.size()) * sizeof(uint32_t);
-        buffer->colorBuffer =
-            ctx->createBuffer(buffer->colors.constData(), buffer->colorBufferSize);
-        buffer->clearColors();
-    }
+    if (!uploadColors())
+        return false;
     m_state = Uploaded;
     return true;
+}
+
+bool ZoneObjects::uploadColors()
+{
+    if (m_colorCount == 0)
+        return true;
+    RenderContext *ctx = m_zone->host()->renderContext();
+    MeshBuffer *buffer = m_pack->buffer();
+    if (m_colorsSent == 0) {
+        buffer->colorBufferSize = unsigned(m_colorCount * sizeof(uint32_t));
+        buffer->colorBuffer = ctx->createBuffer(nullptr, buffer->colorBufferSize);
+    }
+    // About one upload step of colours per call, from where the last one ended; the gaps
+    // before segments that start at their mesh's first vertex are written as zeros.
+    const uint32_t from = m_colorsWritten;
+    QVector<uint32_t> step;
+    while (m_colorsSent < m_colorOwners.size() &&
+           quint64(step.size()) * sizeof(uint32_t) < UPLOAD_STEP_BYTES) {
+        const ObjectActor *owner = m_colorOwners[m_colorsSent++];
+        step.resize(int(owner->colorStart() - from));
+        owner->writeColorData(step);
+    }
+    ctx->fillBuffer(buffer->colorBuffer, unsigned(from * sizeof(uint32_t)), step.constData(),
+                    unsigned(step.size() * sizeof(uint32_t)));
+    m_colorsWritten = from + uint32_t(step.size());
+    return m_colorsSent == m_colorOwners.size();
 }
 
 void ZoneObjects::update(const GameUpdate &update)

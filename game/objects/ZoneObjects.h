@@ -23,9 +23,9 @@ class Zone;
 struct ObjectInfo;
 
 // What ZoneObjects::load takes from a zone's files: the placed objects with their colours in
-// the pack's buffer, the zone's object pack with its decoded textures, and the file that
-// places them. Made without touching the zone, whose address the objects only keep, so that
-// a loading thread can make it; deletes what was not taken over.
+// the pack's buffer and the zone's object pack with its decoded textures; the file that places
+// them lives only while they are made. Made without touching the zone, whose address the
+// objects only keep, so that a loading thread can make it; deletes what was not taken over.
 struct ParsedObjects
 {
     ParsedObjects() = default;
@@ -36,6 +36,10 @@ struct ParsedObjects
     WLDData *wld = nullptr;
     ObjectPack *pack = nullptr;
     QVector<ObjectActor *> objects;
+    // In list order, the objects whose colours the others share.
+    QVector<ObjectActor *> colorOwners;
+    // Length of the pack's colour list.
+    uint32_t colorCount = 0;
 };
 
 // The objects placed in a zone by its files and by the server, with the zone's own object
@@ -85,8 +89,10 @@ public:
 
 private:
     static void importActors(ParsedObjects &parsed, Zone *zone);
-    // The placed objects' baked colours, into the pack's buffer while loading.
+    // Places the placed objects' baked colours in the pack's colour list while loading.
     static void importColors(ParsedObjects &parsed);
+    // Sends a step of the colours; true once all are on the GPU.
+    bool uploadColors();
     // The objects of one pack, sorted by model: each model's in one instanced draw per material
     // when the instanced program is given and can draw the pack, one by one otherwise.
     void drawPack(ObjectActor *const *run, int count, RenderProgram *program,
@@ -97,8 +103,11 @@ private:
     AABox m_bounds;
     AssetLoadState m_state = Unloaded;
     ObjectPack *m_pack = nullptr;
-    WLDData *m_wld = nullptr;
     QVector<ObjectActor *> m_objects;
+    QVector<ObjectActor *> m_colorOwners;
+    uint32_t m_colorCount = 0;
+    int m_colorsSent = 0;
+    uint32_t m_colorsWritten = 0;
     QVector<ObjectActor *> m_visibleObjects;
     QVector<matrix4> m_matrices;
     QVector<int32_t> m_colorBases;

@@ -149,16 +149,15 @@ ParsedTerrain *ZoneTerrain::parse(Zone *zone, PFSArchive *archive, WLDData *wld)
     palette->createArray();
     palette->createMap();
 
-    // Everything but the transfer to the GPU is done here, so that no frame waits for it.
-    // Regions in number order fill one buffer after another; each buffer is sized once, and
-    // holds about one frame's upload, since a driver may spend long on allocating a large one.
-    MaterialArray *array = palette->array();
+    // Regions in number order fill one buffer after another, each about one frame's upload,
+    // since a driver may spend long on allocating a large one. Only the split is made here: a
+    // buffer's vertices are made just before it is sent and freed once sent, so that the
+    // terrain's copy in main memory stays near one step instead of the whole zone.
     parsed->bufferOf.fill(-1, int(regionCount) + 1);
     unsigned first = 1;
     while (first <= regionCount) {
         unsigned last = first;
         quint64 bytes = 0;
-        int vertices = 0, indices = 0;
         for (; last <= regionCount; last++) {
             const RegionActor *region = regions[int(last)];
             if (!region)
@@ -167,19 +166,10 @@ ParsedTerrain *ZoneTerrain::parse(Zone *zone, PFSArchive *archive, WLDData *wld)
             if (bytes > 0 && bytes + size > UPLOAD_STEP_BYTES)
                 break;
             bytes += size;
-            vertices += region->mesh()->def()->vertices.size();
-            indices += region->mesh()->def()->indices.size();
+            parsed->bufferOf[int(last)] = parsed->buffers.size();
         }
-        auto *buffer = new MeshBuffer();
-        buffer->vertices.reserve(vertices);
-        buffer->indices.reserve(indices);
-        for (unsigned r = first; r < last; r++) {
-            if (RegionActor *region = regions[int(r)]) {
-                region->mesh()->importFrom(buffer, 0)->updateTexCoords(array, true);
-                parsed->bufferOf[int(r)] = parsed->buffers.size();
-            }
-        }
-        parsed->buffers.append(buffer);
+        parsed->buffers.append(new MeshBuffer());
+        parsed->bufferStart.append(first);
         first = last;
     }
     return parsed;
@@ -195,6 +185,7 @@ bool ZoneTerrain::load(ParsedTerrain *parsed)
     m_regions = std::exchange(parsed->regions, {});
     m_buffers = std::exchange(parsed->buffers, {});
     m_bufferOf = std::exchange(parsed->bufferOf, {});
+    m_bufferStart = std::exchange(parsed->bufferStart, {});
     m_palette = std::exchange(parsed->palette, nullptr);
     m_bounds = parsed->bounds;
     delete parsed;
@@ -235,6 +226,8 @@ bool ZoneTerrain::upload()
         // A step of the buffers or of the textures per frame, while the textures decode.
         if (m_buffersSent < m_buffers.size()) {
             MeshBuffer *buffer = m_buffers[m_buffersSent];
+            if (m_buffersBuilt == m_buffersSent)
+                buildBuffer(m_buffersBuilt++);
             if (buffer->uploadStep(ctx, UPLOAD_STEP_BYTES)) {
                 buffer->clearVertices();
                 buffer->clearIndices();
@@ -250,6 +243,37 @@ bool ZoneTerrain::upload()
         }
     }
     return m_state == Uploaded;
+}
+
+void ZoneTerrain::buildBuffer(int index)
+{
+    MeshBuffer *buffer = m_buffers[index];
+    const unsigned first = m_bufferStart[index];
+    const unsigned end =
+        index + 1 < m_bufferStart.size() ? m_bufferStart[index + 1] : m_regionCount + 1;
+    int vertices = 0, indices = 0;
+    for (unsigned r = first; r < end; r++) {
+        if (const RegionActor *region = m_regions[int(r)]) {
+            vertices += region->mesh()->def()->vertices.size();
+            indices += region->mesh()->def()->indices.size();
+        }
+    }
+    buffer->vertices.reserve(vertices);
+    buffer->indices.reserve(indices);
+    MaterialArray *array = m_palette->array();
+    for (unsigned r = first; r < end; r++) {
+        if (RegionActor *region = m_regions[int(r)])
+            region->mesh()->importFrom(buffer, 0)->updateTexCoords(array, true);
+    }
+}
+
+quint64 ZoneTerrain::meshBytesInMemory() const
+{
+    quint64 bytes = 0;
+    for (const MeshBuffer *buffer : m_buffers)
+        bytes += quint64(buffer->vertices.capacity()) * sizeof(Vertex) +
+                 quint64(buffer->indices.capacity()) * sizeof(uint32_t);
+    return bytes;
 }
 
 void ZoneTerrain::unload()
@@ -272,6 +296,8 @@ void ZoneTerrain::unload()
         host->clearBuffer(buffer);
     m_buffers.clear();
     m_bufferOf.clear();
+    m_bufferStart.clear();
+    m_buffersBuilt = 0;
     m_buffersSent = 0;
     if (m_palette) {
         host->clearMaterials(m_palette->array());

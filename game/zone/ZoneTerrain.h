@@ -20,7 +20,7 @@ class WLDMaterialPalette;
 class Zone;
 
 // What ZoneTerrain::load takes from a zone's files: the regions with their meshes and types,
-// the palette with its decoded textures and the buffers ready for the GPU. Made without
+// the palette with its decoded textures and the split of the regions into buffers. Made without
 // touching the zone, whose address the regions only keep, so that a loading thread can make
 // it; deletes what was not taken over.
 struct ParsedTerrain
@@ -35,6 +35,7 @@ struct ParsedTerrain
     RegionTreeFragment *regionTree = nullptr;
     QVector<MeshBuffer *> buffers;
     QVector<int> bufferOf;
+    QVector<unsigned> bufferStart;
     WLDMaterialPalette *palette = nullptr;
     AABox bounds;
 };
@@ -57,6 +58,8 @@ public:
     // Union of the region meshes, one unit larger on every side.
     const AABox &bounds() const { return m_bounds; }
     WLDMaterialPalette *palette() const { return m_palette; }
+    // Bytes of region vertices and indices held in main memory for the upload.
+    quint64 meshBytesInMemory() const;
 
     // The archive and file stay the caller's; false for a file without exactly one region
     // tree or without regions.
@@ -91,6 +94,7 @@ public:
 
 private:
     static void applyRegionTypes(ParsedTerrain &parsed, WLDData *wld);
+    void buildBuffer(int index);
 
     Zone *m_zone;
     unsigned m_regionCount = 0;
@@ -105,6 +109,9 @@ private:
     QVector<MeshBuffer *> m_buffers;
     // By region number, the index of the region's buffer; -1 for none.
     QVector<int> m_bufferOf;
+    // By buffer, the number of its first region.
+    QVector<unsigned> m_bufferStart;
+    int m_buffersBuilt = 0;
     int m_buffersSent = 0;
     WLDMaterialPalette *m_palette = nullptr;
     AABox m_bounds;

@@ -82,9 +82,8 @@ TEST(ObjectActorTest, ObjectsOfOneLightingDefinitionShareItsColours)
     ObjectActor second(&fragment, &mesh, nullptr);
     EXPECT_EQ(first.colors().constData(), lightingDef.colors.constData());
     EXPECT_EQ(second.colors().constData(), lightingDef.colors.constData());
-    first.importColorData(&buffer);
+    EXPECT_EQ(first.placeColorData(0), 3u);
     second.shareColorSegment(first);
-    EXPECT_EQ(buffer.colors.size(), 3);
     EXPECT_EQ(second.colorSegment().offset, first.colorSegment().offset);
     EXPECT_EQ(second.colorSegment().count, 3u);
 }
@@ -164,13 +163,20 @@ TEST(ObjectActorTest, ColoursLineUpWithTheVerticesOfTheirMesh)
     };
     std::vector<std::unique_ptr<ObjectActor>> objects;
     std::vector<std::unique_ptr<ActorFragment>> fragments;
+    uint32_t end = 0;
+    QVector<uint32_t> colors;
     for (const auto &c : cases) {
         fragments.push_back(std::make_unique<ActorFragment>());
         fragments.back()->scale = vec3(1, 1, 1);
         fragments.back()->lighting = c.lighting;
         objects.push_back(std::make_unique<ObjectActor>(fragments.back().get(), c.mesh, nullptr));
-        objects.back()->importColorData(&buffer);
+        end = objects.back()->placeColorData(end);
+        if (objects.back()->colorSegment().count > 0) {
+            colors.resize(int(objects.back()->colorStart()));
+            objects.back()->writeColorData(colors);
+        }
     }
+    EXPECT_EQ(uint32_t(colors.size()), end);
     for (size_t i = 0; i < objects.size(); i++) {
         const auto &c = cases[i];
         SCOPED_TRACE(c.name);
@@ -180,8 +186,8 @@ TEST(ObjectActorTest, ColoursLineUpWithTheVerticesOfTheirMesh)
         const uint32_t firstVertex = c.mesh->data()->vertexSegment.offset;
         for (int v = 0; v < c.expected.size(); v++) {
             const int at = int(segment.offset + firstVertex) + v;
-            ASSERT_LT(at, buffer.colors.size());
-            EXPECT_EQ(buffer.colors[at], c.expected[v]) << "vertex " << v;
+            ASSERT_LT(at, colors.size());
+            EXPECT_EQ(colors[at], c.expected[v]) << "vertex " << v;
         }
     }
 }

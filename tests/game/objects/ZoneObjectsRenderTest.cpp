@@ -17,7 +17,9 @@
 #include "render/MeshBuffer.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "render/UploadState.h"
 #include "tests/support/GLTestContext.h"
+#include "tools/assetkit/TextureWriter.h"
 
 #include <GL/glew.h>
 
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -214,6 +217,75 @@ TEST_F(ZoneObjectsRenderTest, UploadPutsTheBakedColoursOnTheGPU)
     EXPECT_TRUE(buffer->colors.isEmpty());
     EXPECT_EQ(objects->objects()[0]->colorSegment().count, 4u);
     EXPECT_EQ(objects->objects()[1]->colorSegment().count, 0u);
+}
+
+// A model of the tree's square drawn over itself copies times, so that its colours are large.
+void addHeavyModel(ObjectArchiveWriter &writer, const QString &name, int copies)
+{
+    writer.addTexture("heavy.bmp", TextureWriter::solidBmp(4, 4, qRgb(0, 160, 0)));
+    ObjectArchiveWriter::Object object;
+    object.name = name;
+    WldMaterialWriter::Material material;
+    material.name = name + "_MDF";
+    material.bitmaps = QStringList{"heavy.bmp"};
+    object.materials = {material};
+    WldGeometryWriter::MeshDef &mesh = object.mesh;
+    mesh.scaleShift = 4;
+    for (int c = 0; c < copies; c++) {
+        const quint16 base = quint16(mesh.vertices.size());
+        mesh.vertices += {vec3(-2, -2, 0), vec3(2, -2, 0), vec3(2, 2, 0), vec3(-2, 2, 0)};
+        mesh.texCoords += {vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)};
+        mesh.normals += {vec3(0, 0, 1), vec3(0, 0, 1), vec3(0, 0, 1), vec3(0, 0, 1)};
+        mesh.polygonFlags += {0, 0};
+        for (quint16 index : {0, 2, 1, 0, 3, 2})
+            mesh.indices.append(quint16(base + index));
+    }
+    mesh.materialGroups = {{quint16(copies * 2), 0}};
+    writer.addObject(object);
+}
+
+// Objects whose colours, each their own, fill more than one upload step: the colours reach
+// the GPU over several calls, each object's where its segment says.
+TEST_F(ZoneObjectsRenderTest, ColoursLargerThanAStepArriveWhereTheSegmentsSay)
+{
+    game->zone()->unload();
+    ZoneArchiveWriter zone = stripZone("heavyzone");
+    const int copies = 16000;
+    const uint32_t vertexCount = copies * 4;
+    addHeavyModel(zone.objectArchive(), "HEAVY", copies);
+    const int objectCount = 40;
+    auto colourOf = [](int object, uint32_t vertex) {
+        return 0xFF000000u | quint32(object) << 16 | (vertex & 0xFFFFu);
+    };
+    for (int i = 0; i < objectCount; i++) {
+        ZoneArchiveWriter::PlacedObject placed;
+        placed.model = "HEAVY";
+        placed.location = vec3(5, 5, 1);
+        for (uint32_t v = 0; v < vertexCount; v++)
+            placed.colors.append(colourOf(i, v));
+        zone.addObject(placed);
+    }
+    ASSERT_TRUE(zone.writeFile(assets.path()));
+    ASSERT_TRUE(game->zone()->load(assets.path(), QString("heavyzone")));
+    uploadUntil([this] { return objects->upload(); });
+
+    const MeshBuffer *buffer = objects->pack()->buffer();
+    ASSERT_GT(quint64(buffer->colorBufferSize), quint64(UPLOAD_STEP_BYTES));
+    std::vector<uint32_t> onGPU(buffer->colorBufferSize / sizeof(uint32_t));
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->colorBuffer);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(buffer->colorBufferSize), onGPU.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ASSERT_EQ(objects->objects().size(), objectCount);
+    for (int i = 0; i < objectCount; i++) {
+        SCOPED_TRACE(i);
+        const ObjectActor *object = objects->objects()[i];
+        ASSERT_EQ(object->colorSegment().count, vertexCount);
+        ASSERT_LE(size_t(object->colorStart()) + vertexCount, onGPU.size());
+        uint32_t wrong = 0;
+        for (uint32_t v = 0; v < vertexCount; v++)
+            wrong += onGPU[size_t(object->colorStart()) + v] == colourOf(i, v) ? 0 : 1;
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 TEST_F(ZoneObjectsRenderTest, NothingIsDrawnBeforeTheUpload)

@@ -12,7 +12,9 @@
 #include "render/MaterialMap.h"
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
+#include "render/UploadState.h"
 #include "tests/support/GLTestContext.h"
+#include "tools/assetkit/TextureWriter.h"
 
 #include <GL/glew.h>
 
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -208,6 +211,58 @@ TEST_F(ZoneRenderTest, TerrainWithoutMaterialsStillUploads)
     ASSERT_TRUE(writer.writeFile(assets.path()));
     ASSERT_TRUE(game->zone()->load(assets.path(), QString("kitzone")));
     uploadTerrain();
+}
+
+// The strip zone's three floors, each drawn over itself until its mesh is a few megabytes, so
+// that the regions fill more than one upload step.
+ZoneArchiveWriter heavyStripZone(const QString &name)
+{
+    ZoneArchiveWriter zone(name);
+    ZoneArchiveWriter::Material grass;
+    grass.name = "GRASS";
+    grass.textures.append(TextureWriter::solidBmp(4, 4, qRgb(0, 200, 0)));
+    zone.addMaterial(grass);
+    const int copies = 16000;
+    for (int r = 0; r < 3; r++) {
+        const ZoneArchiveWriter::Region floor =
+            ZoneArchiveWriter::floorRegion(r * 10.0f, 0.0f, (r + 1) * 10.0f, 10.0f, 0.0f);
+        ZoneArchiveWriter::Region region = floor;
+        region.vertices.clear();
+        region.texCoords.clear();
+        region.indices.clear();
+        for (int c = 0; c < copies; c++) {
+            const quint16 base = quint16(region.vertices.size());
+            region.vertices += floor.vertices;
+            region.texCoords += floor.texCoords;
+            for (quint16 index : floor.indices)
+                region.indices.append(quint16(base + index));
+        }
+        region.visibleRegions = {1, 2, 3};
+        zone.addRegion(region);
+    }
+    zone.setRegionTree(ZoneArchiveWriter::stripTree(3, 0.0f, 10.0f));
+    return zone;
+}
+
+TEST_F(ZoneRenderTest, TerrainKeepsAboutOneUploadStepInMainMemory)
+{
+    ASSERT_TRUE(heavyStripZone("heavyzone").writeFile(assets.path()));
+    ASSERT_TRUE(game->zone()->load(assets.path(), QString("heavyzone")));
+    EXPECT_EQ(terrain->meshBytesInMemory(), 0u);
+    quint64 most = 0;
+    while (!terrain->upload()) {
+        ASSERT_NE(terrain->state(), Loaded);
+        most = std::max(most, terrain->meshBytesInMemory());
+        glFinish();
+    }
+    EXPECT_LE(most, quint64(UPLOAD_STEP_BYTES));
+    EXPECT_EQ(terrain->meshBytesInMemory(), 0u);
+    // The last region is in a later buffer than the first.
+    drawFrom(vec3(2, 5, 1), 1);
+    for (int r = 1; r <= 3; r++) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(regionDrawn(r));
+    }
 }
 
 } // namespace
