@@ -39,7 +39,7 @@ std::function<void(QFileDialog *)> saveAs(const QString &path, QString *title)
 {
     return [path, title](QFileDialog *dialog) {
         *title = dialog->windowTitle();
-        dialog->selectFile(path);
+        chooseFile(dialog, path);
         static_cast<QDialog *>(dialog)->accept();
     };
 }

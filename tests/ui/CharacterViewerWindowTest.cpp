@@ -9,6 +9,7 @@
 #include "game/credentials/MemoryCredentialStore.h"
 #include "game/model/CharacterModel.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/ui/zone/ModalAnswer.h"
 #include "ui/character/CharacterScene.h"
 #include "ui/character/CharacterViewerOptions.h"
 #include "ui/character/CharacterViewerStart.h"
@@ -274,7 +275,7 @@ TEST_F(CharacterViewerWindowTest, OpensArchivesFromTheLastDirectoryAndResumesAni
             EXPECT_EQ(dialog->nameFilters(), QStringList({"S3D Archive (*.s3d)"}));
             EXPECT_FALSE(m_window->viewport()->animation()) << "no repaints behind the dialog";
             if (choose) {
-                dialog->selectFile(path);
+                chooseFile(dialog, path);
                 QMetaObject::invokeMethod(dialog, "accept");
             } else {
                 dialog->reject();

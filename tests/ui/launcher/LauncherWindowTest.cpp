@@ -88,7 +88,7 @@ TEST_F(LauncherWindowTest, TheAssetDirectoryCanBeChangedFromTheMenu)
     ASSERT_TRUE(other.isValid());
     ModalAnswer<QFileDialog> answer([&](QFileDialog *d) {
         d->setDirectory(other.path());
-        d->selectFile(other.path());
+        chooseFile(d, other.path());
         static_cast<QDialog *>(d)->accept();
     });
     window.menuBar()->actions()[0]->menu()->actions()[0]->trigger();

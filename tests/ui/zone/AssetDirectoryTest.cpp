@@ -80,7 +80,7 @@ TEST_F(AssetDirectoryTest, NoStoredPathAsksAndChoosingStoresAndListsTheZones)
     ModalAnswer<QFileDialog> answer([&](QFileDialog *d) {
         mode = d->fileMode();
         d->setDirectory(m_assets.path());
-        d->selectFile(m_assets.path());
+        chooseFile(d, m_assets.path());
         static_cast<QDialog *>(d)->accept();
     });
     const QString chosen = LauncherWindow::loadAssetDirectory(&m_game);

@@ -3,9 +3,19 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QTimer>
 
 #include <functional>
+
+// Picks a file or folder as typing its name would. A file dialog ignores selectFile() while
+// its name field has the focus, which on a busy display it may get before the answer comes.
+inline void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    if (QWidget *focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(path);
+}
 
 // Answers every modal dialog of type T that opens while it lives, so that code which runs a
 // dialog's exec() can be driven without blocking. Counts the dialogs it answered.

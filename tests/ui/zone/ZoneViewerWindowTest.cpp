@@ -402,7 +402,7 @@ TEST_F(ZoneViewerWindowTest, OpenArchiveLoadsTheChosenZone)
         title = d->windowTitle();
         filters = d->nameFilters();
         start = d->directory().absolutePath();
-        d->selectFile(QDir(m_assets.path()).filePath(second.shortName + ".s3d"));
+        chooseFile(d, QDir(m_assets.path()).filePath(second.shortName + ".s3d"));
         static_cast<QDialog *>(d)->accept();
     });
     m_window->openArchive();
