@@ -5,12 +5,14 @@
 #include "ui/scene/Scene.h"
 #include "ui/scene/SceneWindow.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPaintDevice>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSettings>
 #include <QSurfaceFormat>
@@ -119,7 +121,9 @@ void SceneViewport::doneCurrent()
 QImage SceneViewport::grabFramebuffer()
 {
     QImage frame;
-    m_window->render(&frame);
+    m_grab = &frame;
+    renderNow();
+    m_grab = nullptr;
     return frame;
 }
 
@@ -188,7 +192,7 @@ void SceneViewport::requestFrame()
 void SceneViewport::frameDue()
 {
     // A window coming back is exposed before the view's own, which paints when it is.
-    if (canRender() && m_window->render())
+    if (canRender() && renderNow())
         return;
     if (m_animation)
         m_frameTimer->start(UNSEEN_CHECK_MS);
@@ -196,7 +200,16 @@ void SceneViewport::frameDue()
 
 bool SceneViewport::renderNow()
 {
-    return m_window->render();
+    // Through the widget's paint event, so that what watches the widget's paints sees frames.
+    m_rendered = false;
+    QPaintEvent paint(rect());
+    QCoreApplication::sendEvent(this, &paint);
+    return m_rendered;
+}
+
+void SceneViewport::paintEvent(QPaintEvent *)
+{
+    m_rendered = m_window->render(m_grab);
 }
 
 bool SceneViewport::showStats() const
@@ -287,6 +300,10 @@ void SceneViewport::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     m_container->setGeometry(rect());
+    if (isValid()) {
+        makeCurrent();
+        resizeGL(width(), height());
+    }
 }
 
 // A window is taken as active until it is first deactivated: without a window manager, none

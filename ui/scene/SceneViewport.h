@@ -101,6 +101,7 @@ public slots:
     bool renderNow();
 
 protected:
+    void paintEvent(QPaintEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool event(QEvent *e) override;
@@ -127,6 +128,9 @@ private:
     RenderContext *m_renderContext;
     SceneWindow *m_window;
     QWidget *m_container;
+    // Where the frame painted now is read back to, if anywhere.
+    QImage *m_grab = nullptr;
+    bool m_rendered = false;
     QTimer *m_frameTimer;
     FramePacer m_pacer;
     QElapsedTimer m_clock;

@@ -50,7 +50,7 @@ bool SceneWindow::initialize()
     gl->glGetIntegerv(GL_SAMPLES, &m_windowSamples);
     m_initialized = true;
     m_viewport->initializeGL();
-    m_viewport->resizeGL(width(), height());
+    m_viewport->resizeGL(m_viewport->width(), m_viewport->height());
     return true;
 }
 
@@ -67,10 +67,13 @@ void SceneWindow::doneCurrent()
 
 bool SceneWindow::render(QImage *grab)
 {
-    if (!isExposed() || !initialize() || !makeCurrent())
+    // Not the window's own exposure: on some platforms it only comes once a frame has been
+    // shown. Whether the frame can be seen is the viewport's question.
+    if (!isVisible() || !initialize() || !makeCurrent())
         return false;
     const qreal ratio = devicePixelRatio();
-    const QSize pixels = size() * ratio;
+    // The widget's size: the window's own follows it a little later.
+    const QSize pixels = m_viewport->size() * ratio;
     QOpenGLFunctions *gl = m_context->functions();
     QOpenGLFramebufferObject *target = multisampled(pixels);
     if (target)
@@ -98,8 +101,7 @@ bool SceneWindow::render(QImage *grab)
 QOpenGLFramebufferObject *SceneWindow::multisampled(const QSize &pixels)
 {
     const int samples = requestedFormat().samples();
-    if (samples <= m_windowSamples ||
-        !QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
+    if (samples <= m_windowSamples || !QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
         m_multisampled.reset();
         return nullptr;
     }
@@ -115,8 +117,7 @@ QOpenGLFramebufferObject *SceneWindow::multisampled(const QSize &pixels)
 QImage SceneWindow::readFrame(const QSize &pixels)
 {
     const bool alpha = m_context->format().alphaBufferSize() > 0;
-    QImage frame(pixels,
-                 alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
+    QImage frame(pixels, alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
     if (frame.isNull())
         return frame;
     QOpenGLFunctions *gl = m_context->functions();
@@ -133,14 +134,7 @@ void SceneWindow::exposeEvent(QExposeEvent *e)
 {
     e->accept();
     if (isExposed())
-        render();
-}
-
-void SceneWindow::resizeEvent(QResizeEvent *e)
-{
-    QWindow::resizeEvent(e);
-    if (isValid() && makeCurrent())
-        m_viewport->resizeGL(width(), height());
+        m_viewport->renderNow();
 }
 
 bool SceneWindow::event(QEvent *e)

@@ -44,7 +44,6 @@ signals:
 
 protected:
     void exposeEvent(QExposeEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     bool event(QEvent *e) override;
 
 private:
