@@ -202,14 +202,18 @@ bool SceneViewport::renderNow()
 {
     // Through the widget's paint event, so that what watches the widget's paints sees frames.
     m_rendered = false;
+    m_asked = true;
     QPaintEvent paint(rect());
     QCoreApplication::sendEvent(this, &paint);
+    m_asked = false;
     return m_rendered;
 }
 
 void SceneViewport::paintEvent(QPaintEvent *)
 {
-    m_rendered = m_window->render(m_grab);
+    // The window system's own paints follow the rules of the paced ones.
+    if (m_asked || canRender())
+        m_rendered = m_window->render(m_grab);
 }
 
 bool SceneViewport::showStats() const

@@ -131,6 +131,8 @@ private:
     // Where the frame painted now is read back to, if anywhere.
     QImage *m_grab = nullptr;
     bool m_rendered = false;
+    // Whether the paint under way is one that renderNow asked for.
+    bool m_asked = false;
     QTimer *m_frameTimer;
     FramePacer m_pacer;
     QElapsedTimer m_clock;

@@ -9,6 +9,19 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
+#include <QVector>
+
+namespace {
+
+// The contexts of the views that exist: each new one shares with them, so that what was
+// uploaded through one view draws in another, as the widgets' contexts in a window share.
+QVector<QOpenGLContext *> &viewContexts()
+{
+    static QVector<QOpenGLContext *> contexts;
+    return contexts;
+}
+
+} // namespace
 
 SceneWindow::SceneWindow(SceneViewport *viewport) : m_viewport(viewport)
 {
@@ -23,6 +36,7 @@ SceneWindow::~SceneWindow()
         m_device.reset();
         m_multisampled.reset();
     }
+    viewContexts().removeAll(m_context.get());
 }
 
 bool SceneWindow::isValid() const
@@ -39,7 +53,10 @@ bool SceneWindow::initialize()
         return false;
     m_context = std::make_unique<QOpenGLContext>();
     m_context->setFormat(requestedFormat());
-    m_context->setShareContext(QOpenGLContext::globalShareContext());
+    QOpenGLContext *share = QOpenGLContext::globalShareContext();
+    if (!share && !viewContexts().isEmpty())
+        share = viewContexts().first();
+    m_context->setShareContext(share);
     if (!m_context->create() || !m_context->makeCurrent(this)) {
         qWarning("no OpenGL context for the view");
         return false;
@@ -48,6 +65,7 @@ bool SceneWindow::initialize()
     QOpenGLFunctions *gl = m_context->functions();
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
     gl->glGetIntegerv(GL_SAMPLES, &m_windowSamples);
+    viewContexts().append(m_context.get());
     m_initialized = true;
     m_viewport->initializeGL();
     m_viewport->resizeGL(m_viewport->width(), m_viewport->height());
@@ -133,7 +151,8 @@ QImage SceneWindow::readFrame(const QSize &pixels)
 void SceneWindow::exposeEvent(QExposeEvent *e)
 {
     e->accept();
-    if (isExposed())
+    // An exposure that comes late must not paint a window that has been hidden since.
+    if (isExposed() && m_viewport->canRender())
         m_viewport->renderNow();
 }
 
