@@ -39,6 +39,9 @@ std::function<void(QFileDialog *)> saveAs(const QString &path, QString *title)
 {
     return [path, title](QFileDialog *dialog) {
         *title = dialog->windowTitle();
+        // A dialog keeps the name in its line edit while that has the focus.
+        if (QWidget *focus = dialog->focusWidget())
+            focus->clearFocus();
         dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept();
     };
