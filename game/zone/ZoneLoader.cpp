@@ -67,7 +67,6 @@ QString ZoneLoader::stageText(Stage stage)
 ZoneLoader::ZoneLoader(Zone *zone) : m_zone(zone), m_stageTimer(new QTimer(this))
 {
     m_stageTimer->setSingleShot(true);
-    m_stageTimer->setInterval(STAGE_PAUSE_MS);
     connect(m_stageTimer, &QTimer::timeout, this, &ZoneLoader::buildNextStage);
 }
 
@@ -107,6 +106,7 @@ void ZoneLoader::start(const QString &assetDir, const ZoneInfo &info, bool deriv
     job->files->info = info;
     job->files->deriveValues = deriveValues;
     m_currentJob = job->id;
+    m_sinceStart.start();
     setStage(ReadingArchives);
 
     Job *worker = job.get();
@@ -253,7 +253,7 @@ void ZoneLoader::announceStage(Stage stage)
     setStage(stage);
     // Shown for a frame or two before it is built.
     if (m_loadNumber == number)
-        m_stageTimer->start();
+        m_stageTimer->start(m_sinceStart.elapsed() < QUICK_LOAD_MS ? 0 : STAGE_PAUSE_MS);
 }
 
 void ZoneLoader::buildNextStage()

@@ -3,6 +3,7 @@
 
 #include "core/catalogue/ZoneInfo.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -62,8 +63,10 @@ public:
     };
     Q_ENUM(Stage)
 
-    // Before each stage built on the zone's thread, so that a frame or two shows it.
+    // Before each stage built on the zone's thread, so that a frame or two shows it; a load
+    // that has taken less than QUICK_LOAD_MS so far goes on without, as no one waits for it.
     static const int STAGE_PAUSE_MS = 20;
+    static const int QUICK_LOAD_MS = 100;
 
     // What the user is shown for a stage; empty for Idle.
     static QString stageText(Stage stage);
@@ -121,6 +124,7 @@ private:
     std::mutex m_readMutex;
     std::unique_ptr<ZoneFiles> m_files;
     QTimer *m_stageTimer;
+    QElapsedTimer m_sinceStart;
 };
 
 #endif
