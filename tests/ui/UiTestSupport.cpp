@@ -1,11 +1,11 @@
 #include "UiTestSupport.h"
 
 #include "tests/support/GLTestContext.h"
-#include "tests/support/WaitUntil.h"
-#include "ui/scene/SceneViewport.h"
 
+#include <QOpenGLWidget>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,27 +38,28 @@ private:
 
 } // namespace
 
-QString showWithGL(QWidget *window, SceneViewport *viewport)
+QString showWithGL(QWidget *window, QOpenGLWidget *viewport)
 {
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return "the window was never exposed";
-    // The view's own native window is exposed after the one around it.
-    if (!waitUntil([&] { return viewport->isValid() && viewport->viewExposed(); }))
-        return viewport->isValid() ? "the view was never exposed"
-                                   : "no OpenGL context can be made for the view";
+    if (!viewport->isValid())
+        return "no OpenGL context can be made for the widget";
     viewport->makeCurrent();
     GLTestContext::pinDriver();
     return QString();
 }
 
-bool paintFrame(SceneViewport *viewport)
+bool paintFrame(QOpenGLWidget *viewport)
 {
-    return viewport->renderNow();
+    QSignalSpy swapped(viewport, &QOpenGLWidget::frameSwapped);
+    viewport->repaint();
+    return !swapped.isEmpty() || swapped.wait(5000);
 }
 
-QImage paintAndGrab(SceneViewport *viewport)
+QImage paintAndGrab(QOpenGLWidget *viewport)
 {
+    viewport->repaint();
     return viewport->grabFramebuffer();
 }
 

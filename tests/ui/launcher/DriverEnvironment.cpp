@@ -1,7 +1,6 @@
-#include "tests/support/GLTestContext.h"
+#include "UiTestSupport.h"
 
 #include <QOpenGLWidget>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +16,7 @@ public:
     {
         QOpenGLWidget widget;
         widget.resize(16, 16);
-        widget.show();
-        if (QTest::qWaitForWindowExposed(&widget) && widget.isValid()) {
-            widget.makeCurrent();
-            GLTestContext::pinDriver();
-        }
+        showWithGL(&widget, &widget);
     }
 };
 

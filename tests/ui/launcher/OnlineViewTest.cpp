@@ -181,7 +181,7 @@ TEST_F(OnlineViewTest, ACorpseKeepsItsBodyUntilTheRisenSpawnTakesItsPlace)
         return corpse && corpse->isCorpse();
     }));
     ASSERT_TRUE(waitUntil([&] {
-        window->viewport()->renderNow();
+        window->viewport()->repaint();
         return actors->isDrawn(actors->findActor(dead));
     }));
 
@@ -195,7 +195,7 @@ TEST_F(OnlineViewTest, ACorpseKeepsItsBodyUntilTheRisenSpawnTakesItsPlace)
     for (int i = 0; i < 20; i++)
         rig.step();
     EXPECT_EQ(actors->actors().size(), spawns);
-    window->viewport()->renderNow();
+    window->viewport()->repaint();
     scene()->update();
     int drawn = 0;
     for (const CharacterActor *actor : actors->visibleActors())

@@ -101,7 +101,7 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
     int frames = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            viewport->renderNow();
+            viewport->repaint();
             return ++frames >= 30 && player->model()->state() == Uploaded;
         },
         60000))

@@ -421,7 +421,7 @@ TEST_F(ZoneSceneTest, NamesFloatOnlyOverBodiesThatAreDrawn)
         return names;
     };
     ASSERT_TRUE(waitUntil([&] {
-        m_window->viewport()->renderNow();
+        m_window->viewport()->repaint();
         return scene()->pendingContent().isEmpty();
     }));
     scene()->update();
@@ -429,7 +429,7 @@ TEST_F(ZoneSceneTest, NamesFloatOnlyOverBodiesThatAreDrawn)
 
     // A corpse keeps its body and its name.
     guardActor->handleAppearance(CharacterActor::DeathEvent, 0);
-    m_window->viewport()->renderNow();
+    m_window->viewport()->repaint();
     scene()->update();
     EXPECT_TRUE(zone()->actors()->isDrawn(guardActor));
     EXPECT_EQ(tagged(), QStringList({"Guard", "Player"}));
