@@ -360,7 +360,7 @@ TEST_F(ZoneSceneTest, NearCharactersGetBlueTagsCentredOnTheirPosition)
     guard.race = 1;
     // Straight ahead of the player, who looks along x.
     guard.state.position = ZoneAssets::zone(0).safePosition + vec3(30, 0, 0);
-    zone()->actors()->createActor(guard);
+    const CharacterActor *guardActor = zone()->actors()->createActor(guard);
     player()->setHeading(0.0f);
     zone()->camera()->setLookPitch(0.0f);
     zone()->camera()->setCameraDistance(10.0f);
@@ -373,8 +373,12 @@ TEST_F(ZoneSceneTest, NearCharactersGetBlueTagsCentredOnTheirPosition)
             tag = &t;
     }
     ASSERT_NE(tag, nullptr);
-    // About 40 units from the eye, near the middle of the view.
-    EXPECT_NEAR(tag->size, 100.0f / std::sqrt(40.0f), 1.0f);
+    // About 40 units from the eye, near the middle of the view; the guard may have settled on
+    // the ground meanwhile, so the size is judged at its distance now.
+    const float distance =
+        std::sqrt((guardActor->tagPos() - zone()->camera()->frustum().eye()).lengthSquared());
+    EXPECT_NEAR(distance, 40.0f, 10.0f);
+    EXPECT_NEAR(tag->size, 100.0f / std::sqrt(distance), 0.05f);
     EXPECT_NEAR(tag->x, WIDTH / 2.0, 5.0);
     EXPECT_LT(tag->y, HEIGHT / 2.0);
     bool found = false;
