@@ -186,7 +186,7 @@ void AssetTool::declare(CommandLine &line)
 
 QString AssetTool::commandOf(const QStringList &arguments)
 {
-    CommandLine line(QLatin1String(CommandOutput::PROGRAM), QString());
+    CommandLine line{QLatin1String(CommandOutput::PROGRAM), QString()};
     declare(line);
     if (!line.parse(QStringList(QLatin1String(CommandOutput::PROGRAM)) + arguments))
         return QString();
