@@ -1,3 +1,4 @@
+#include "DemoWorldFixture.h"
 #include "core/pfs/PFSArchive.h"
 #include "core/wld/WLDData.h"
 #include "core/wld/WLDFragmentTable.h"
@@ -157,21 +158,9 @@ struct Bomb
 
 // Archives built to take far more memory than they are large, each run through "check" and
 // "export-zone" as a process limited to 4 GB of address space.
-class HostileFilesTest : public testing::Test
+class HostileFilesTest : public DemoWorldFixture
 {
 public:
-    void SetUp() override
-    {
-        QOpenGLContext context;
-        if (!context.create())
-            GTEST_SKIP() << "OpenGL tests skipped: no OpenGL context";
-        ASSERT_TRUE(assets.isValid());
-        DemoWorld world(assets.path());
-        ASSERT_TRUE(world.write()) << world.error().toStdString();
-    }
-
-    QString file(const QString &name) const { return QDir(assets.path()).filePath(name); }
-
     void rewriteCave(const Bomb &bomb)
     {
         PfsWriter writer;
@@ -206,8 +195,6 @@ public:
         return LimitedProcess::run(QStringLiteral(TARVANE_ASSETS_BINARY), arguments,
                                    SANITIZED ? 0 : ADDRESS_SPACE, DEADLINE_MS);
     }
-
-    QTemporaryDir assets;
 };
 
 const Bomb BOMBS[] = {

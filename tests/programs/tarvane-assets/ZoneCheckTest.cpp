@@ -1,3 +1,4 @@
+#include "DemoWorldFixture.h"
 #include "IsolatedSettings.h"
 
 #include "core/catalogue/ZoneInfo.h"
@@ -32,21 +33,9 @@ struct CheckRun
 };
 
 // "check" on a demo world written for each test, damaged by some tests on purpose.
-class ZoneCheckTest : public testing::Test
+class ZoneCheckTest : public DemoWorldFixture
 {
 public:
-    void SetUp() override
-    {
-        QOpenGLContext context;
-        if (!context.create())
-            GTEST_SKIP() << "OpenGL tests skipped: no OpenGL context";
-        ASSERT_TRUE(assets.isValid());
-        DemoWorld world(assets.path());
-        ASSERT_TRUE(world.write()) << world.error().toStdString();
-    }
-
-    QString file(const QString &name) const { return QDir(assets.path()).filePath(name); }
-
     QStringList sharedFound() const
     {
         QStringList names;
@@ -111,7 +100,6 @@ public:
     }
 
     IsolatedSettings settings;
-    QTemporaryDir assets;
 };
 
 TEST_F(ZoneCheckTest, EveryZoneOfTheDemoWorldLoadsInCatalogueOrderThenTheSharedArchives)
