@@ -685,8 +685,8 @@ BENCHMARK(BM_ZoneViewerStressLoad)->Iterations(2)->UseManualTime()->Unit(benchma
 
 // The viewport's cost per frame around a scene that only clears, against a QOpenGLWindow in a
 // window container that clears and swaps straight into its window, at the same size, block for
-// block in the same run. What the viewport spends beyond the reference is its framebuffer
-// drawn again into the window, its painter and its pacing.
+// block in the same run. What the viewport spends beyond the reference is its painter, its
+// timer and the event loop around each frame.
 class ClearScene : public Scene
 {
 public:
@@ -724,6 +724,7 @@ void BM_ViewportComposition(benchmark::State &state)
     QWidget viewportWindow;
     auto *viewport = new SceneViewport(&scene);
     viewport->setMinimumSize(WIDTH, HEIGHT);
+    viewport->setMaxFrameRate(0);
     (new QVBoxLayout(&viewportWindow))->addWidget(viewport);
     QWidget containerWindow;
     auto *direct = new QOpenGLWindow;
@@ -748,7 +749,7 @@ void BM_ViewportComposition(benchmark::State &state)
             clock.start();
             for (int i = 0; i < COMPOSITION_BLOCK_FRAMES; i++) {
                 const int drawn = scene.draws + 1;
-                viewport->update();
+                viewport->requestFrame();
                 if (!waitUntil([&] { return scene.draws >= drawn; })) {
                     state.SkipWithError("no frame was painted");
                     return;

@@ -578,7 +578,7 @@ TEST_F(CharacterViewerWindowTest, StartsOnTheFirstModelIdlingAndWhollyInView)
 
     // Framing brings all of the model in view, none of it at the edges.
     ASSERT_TRUE(waitUntil([&] {
-        m_window->viewport()->repaint();
+        m_window->viewport()->renderNow();
         return humanStart.pendingContent().isEmpty();
     }));
     const QImage image = paintAndGrab(m_window->viewport());
@@ -626,7 +626,7 @@ TEST_F(CharacterViewerWindowTest, AModelSkinOrAnimationTheArchiveLacksEndsThePro
             EXPECT_FALSE(message.contains('\n'));
         } else {
             ASSERT_TRUE(waitUntil([&] {
-                m_window->viewport()->repaint();
+                m_window->viewport()->renderNow();
                 return start.pendingContent().isEmpty();
             }));
             EXPECT_EQ(code, -1);

@@ -167,7 +167,7 @@ TEST_F(SceneViewportTest, WithoutARenderContextNothingIsDrawnButInputStillArrive
     EXPECT_FALSE(m_context->isValid());
     EXPECT_EQ(m_scene->inits, 0);
     EXPECT_EQ(m_initialized->count(), 0);
-    m_viewport->repaint();
+    m_viewport->renderNow();
     EXPECT_EQ(m_scene->draws, 0);
 
     QTest::keyRelease(m_viewport, Qt::Key_Q);

@@ -1,11 +1,11 @@
 #include "UiTestSupport.h"
 
 #include "tests/support/GLTestContext.h"
+#include "tests/support/WaitUntil.h"
+#include "ui/scene/SceneViewport.h"
 
-#include <QOpenGLWidget>
 #include <QSet>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,28 +38,27 @@ private:
 
 } // namespace
 
-QString showWithGL(QWidget *window, QOpenGLWidget *viewport)
+QString showWithGL(QWidget *window, SceneViewport *viewport)
 {
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return "the window was never exposed";
-    if (!viewport->isValid())
-        return "no OpenGL context can be made for the widget";
+    // The view's own native window is exposed after the one around it.
+    if (!waitUntil([&] { return viewport->isValid() && viewport->viewExposed(); }))
+        return viewport->isValid() ? "the view was never exposed"
+                                   : "no OpenGL context can be made for the view";
     viewport->makeCurrent();
     GLTestContext::pinDriver();
     return QString();
 }
 
-bool paintFrame(QOpenGLWidget *viewport)
+bool paintFrame(SceneViewport *viewport)
 {
-    QSignalSpy swapped(viewport, &QOpenGLWidget::frameSwapped);
-    viewport->repaint();
-    return !swapped.isEmpty() || swapped.wait(5000);
+    return viewport->renderNow();
 }
 
-QImage paintAndGrab(QOpenGLWidget *viewport)
+QImage paintAndGrab(SceneViewport *viewport)
 {
-    viewport->repaint();
     return viewport->grabFramebuffer();
 }
 

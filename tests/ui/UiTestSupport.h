@@ -6,19 +6,18 @@
 
 #include <functional>
 
-class QOpenGLWidget;
 class QWidget;
+class SceneViewport;
 
 // Shows the window and waits until it is on screen; returns why not, or an empty string when
 // the viewport inside it has a GL context.
-QString showWithGL(QWidget *window, QOpenGLWidget *viewport);
+QString showWithGL(QWidget *window, SceneViewport *viewport);
 
-// Paints the viewport and returns once the frame is on screen: a repaint right after another
-// frame may only be scheduled, one frame per refresh of the screen.
-bool paintFrame(QOpenGLWidget *viewport);
+// Paints the viewport and returns once the frame is on screen.
+bool paintFrame(SceneViewport *viewport);
 
 // Paints the viewport now and reads its frame back.
-QImage paintAndGrab(QOpenGLWidget *viewport);
+QImage paintAndGrab(SceneViewport *viewport);
 
 // Pixels of the image inside the rectangle (or outside it) that match the test.
 int countPixels(const QImage &image, const QRect &rect, bool inside,

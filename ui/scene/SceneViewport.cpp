@@ -3,12 +3,16 @@
 #include "render/FrameStat.h"
 #include "render/RenderContext.h"
 #include "ui/scene/Scene.h"
+#include "ui/scene/SceneWindow.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPaintDevice>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSettings>
 #include <QSurfaceFormat>
@@ -32,10 +36,17 @@ const int UNSEEN_CHECK_MS = 200;
 } // namespace
 
 SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
-    : QOpenGLWidget(parent), m_scene(scene), m_renderContext(scene->renderContext())
+    : QWidget(parent), m_scene(scene), m_renderContext(scene->renderContext()),
+      m_window(new SceneWindow(this))
 {
     setMinimumSize(640, 480);
     setAutoFillBackground(false);
+    // The native window covers the widget: nothing of the widget itself is ever seen.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_container = QWidget::createWindowContainer(m_window, this);
+    m_container->setFocusPolicy(Qt::NoFocus);
+    connect(m_window, &SceneWindow::frameSwapped, this, &SceneViewport::frameSwapped);
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
     m_frameTimer->setTimerType(Qt::PreciseTimer);
@@ -50,13 +61,13 @@ SceneViewport::SceneViewport(Scene *scene, QWidget *parent)
     const int backgroundRate = settings.value(BACKGROUND_FRAME_RATE_KEY).toInt(&ok);
     if (ok)
         m_pacer.setBackgroundFrameRate(backgroundRate);
-    QSurfaceFormat wanted = format();
+    QSurfaceFormat wanted = QSurfaceFormat::defaultFormat();
     const int samples = settings.value(MULTISAMPLING_KEY).toInt(&ok);
     if (ok)
         wanted.setSamples(std::max(samples, 0));
     else if (wanted.samples() > 0 && softwareRenderer())
         wanted.setSamples(0);
-    setFormat(wanted);
+    m_window->setFormat(wanted);
     m_statsTimer = new QTimer(this);
     m_statsTimer->setInterval(1000);
     connect(m_statsTimer, &QTimer::timeout, this, &SceneViewport::updateStats);
@@ -81,6 +92,40 @@ void SceneViewport::setDefaultFormat(int swapInterval)
 }
 
 SceneViewport::~SceneViewport() = default;
+
+bool SceneViewport::isValid() const
+{
+    return m_window->isValid();
+}
+
+QOpenGLContext *SceneViewport::context() const
+{
+    return m_window->context();
+}
+
+QSurfaceFormat SceneViewport::format() const
+{
+    return m_window->context() ? m_window->context()->format() : m_window->requestedFormat();
+}
+
+void SceneViewport::makeCurrent()
+{
+    m_window->makeCurrent();
+}
+
+void SceneViewport::doneCurrent()
+{
+    m_window->doneCurrent();
+}
+
+QImage SceneViewport::grabFramebuffer()
+{
+    QImage frame;
+    m_grab = &frame;
+    renderNow();
+    m_grab = nullptr;
+    return frame;
+}
 
 void SceneViewport::setAnimation(bool animation)
 {
@@ -107,6 +152,11 @@ bool SceneViewport::canRender() const
         return false;
     const QWindow *handle = window()->windowHandle();
     return !handle || handle->isExposed();
+}
+
+bool SceneViewport::viewExposed() const
+{
+    return m_window->isExposed();
 }
 
 bool SceneViewport::softwareRenderer()
@@ -141,10 +191,29 @@ void SceneViewport::requestFrame()
 
 void SceneViewport::frameDue()
 {
-    if (canRender())
-        update();
-    else if (m_animation)
+    // A window coming back is exposed before the view's own, which paints when it is.
+    if (canRender() && renderNow())
+        return;
+    if (m_animation)
         m_frameTimer->start(UNSEEN_CHECK_MS);
+}
+
+bool SceneViewport::renderNow()
+{
+    // Through the widget's paint event, so that what watches the widget's paints sees frames.
+    m_rendered = false;
+    m_asked = true;
+    QPaintEvent paint(rect());
+    QCoreApplication::sendEvent(this, &paint);
+    m_asked = false;
+    return m_rendered;
+}
+
+void SceneViewport::paintEvent(QPaintEvent *)
+{
+    // The window system's own paints follow the rules of the paced ones.
+    if (m_asked || canRender())
+        m_rendered = m_window->render(m_grab);
 }
 
 bool SceneViewport::showStats() const
@@ -197,16 +266,16 @@ void SceneViewport::resizeGL(int w, int h)
         m_renderContext->setupViewport(w, h);
 }
 
-void SceneViewport::paintGL()
+void SceneViewport::paintGL(QPaintDevice &device)
 {
+    QPainter painter(&device);
     if (!m_renderContext->isValid()) {
-        paintInitError();
+        paintInitError(painter);
         return;
     }
     m_pacer.frameStarted(m_clock.nsecsElapsed());
     // This frame answers every request so far; the next one is paced from it.
     m_frameTimer->stop();
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The scene draws with raw GL; the painter restores its own state afterwards.
     painter.beginNativePainting();
@@ -224,16 +293,28 @@ void SceneViewport::paintGL()
 
 void SceneViewport::showEvent(QShowEvent *e)
 {
-    QOpenGLWidget::showEvent(e);
+    QWidget::showEvent(e);
+    // The container, shown before its parent, has made the native window by now.
+    m_window->initialize();
     if (m_animation)
         requestFrame();
+}
+
+void SceneViewport::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    m_container->setGeometry(rect());
+    if (isValid()) {
+        makeCurrent();
+        resizeGL(width(), height());
+    }
 }
 
 // A window is taken as active until it is first deactivated: without a window manager, none
 // ever is. The window passes both events on to its widgets.
 bool SceneViewport::event(QEvent *e)
 {
-    const bool handled = QOpenGLWidget::event(e);
+    const bool handled = QWidget::event(e);
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) {
         const bool active = e->type() == QEvent::WindowActivate;
         if (active != m_pacer.isActive()) {
@@ -249,12 +330,11 @@ bool SceneViewport::event(QEvent *e)
 }
 
 // The user sees why nothing is drawn, not only the error output.
-void SceneViewport::paintInitError()
+void SceneViewport::paintInitError(QPainter &painter)
 {
     const QString message = m_renderContext->errorMessage();
     if (message.isEmpty())
         return;
-    QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     QFont font;
     font.setPointSize(14);
@@ -325,28 +405,28 @@ void SceneViewport::paintProgress(QPainter &painter)
 void SceneViewport::keyPressEvent(QKeyEvent *e)
 {
     m_scene->keyPressEvent(e);
-    QOpenGLWidget::keyPressEvent(e);
+    QWidget::keyPressEvent(e);
     requestFrame();
 }
 
 void SceneViewport::keyReleaseEvent(QKeyEvent *e)
 {
     m_scene->keyReleaseEvent(e);
-    QOpenGLWidget::keyReleaseEvent(e);
+    QWidget::keyReleaseEvent(e);
     requestFrame();
 }
 
 void SceneViewport::mouseMoveEvent(QMouseEvent *e)
 {
     m_scene->mouseMoveEvent(e);
-    QOpenGLWidget::mouseMoveEvent(e);
+    QWidget::mouseMoveEvent(e);
     requestFrame();
 }
 
 void SceneViewport::mousePressEvent(QMouseEvent *e)
 {
     m_scene->mousePressEvent(e);
-    QOpenGLWidget::mousePressEvent(e);
+    QWidget::mousePressEvent(e);
     if (e->button() == Qt::LeftButton)
         setFocus(Qt::OtherFocusReason);
     requestFrame();
@@ -355,13 +435,13 @@ void SceneViewport::mousePressEvent(QMouseEvent *e)
 void SceneViewport::mouseReleaseEvent(QMouseEvent *e)
 {
     m_scene->mouseReleaseEvent(e);
-    QOpenGLWidget::mouseReleaseEvent(e);
+    QWidget::mouseReleaseEvent(e);
     requestFrame();
 }
 
 void SceneViewport::wheelEvent(QWheelEvent *e)
 {
     m_scene->wheelEvent(e);
-    QOpenGLWidget::wheelEvent(e);
+    QWidget::wheelEvent(e);
     requestFrame();
 }

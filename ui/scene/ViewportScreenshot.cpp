@@ -59,7 +59,7 @@ void ViewportScreenshot::poll()
         return;
     }
     // Painting runs the scene's update, which advances the uploads one step.
-    m_viewport->repaint();
+    m_viewport->renderNow();
     m_lastPending = m_pending();
     m_stableFrames = m_lastPending.isEmpty() ? m_stableFrames + 1 : 0;
     if (m_stableFrames >= STABLE_FRAMES) {

@@ -45,7 +45,7 @@ ZoneViewerWindow::ZoneViewerWindow(Game *game, QWidget *parent) : QMainWindow(pa
     connect(m_scene, &ZoneScene::unloaded, this, &ZoneViewerWindow::handleZoneUnloaded);
     // Without a zone nothing animates the view, yet its hint names the asset directory.
     connect(game->zones(), &QAbstractItemModel::modelReset, m_viewport,
-            [this] { m_viewport->update(); });
+            [this] { m_viewport->requestFrame(); });
 }
 
 ZoneViewerWindow::~ZoneViewerWindow()

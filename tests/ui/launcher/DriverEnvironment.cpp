@@ -1,6 +1,7 @@
-#include "UiTestSupport.h"
+#include "tests/support/GLTestContext.h"
 
 #include <QOpenGLWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,11 @@ public:
     {
         QOpenGLWidget widget;
         widget.resize(16, 16);
-        showWithGL(&widget, &widget);
+        widget.show();
+        if (QTest::qWaitForWindowExposed(&widget) && widget.isValid()) {
+            widget.makeCurrent();
+            GLTestContext::pinDriver();
+        }
     }
 };
 

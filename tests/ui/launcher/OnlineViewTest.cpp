@@ -24,9 +24,11 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -107,6 +109,15 @@ protected:
         return window->chatLine()->text().isEmpty() && window->focusWidget() == window->viewport();
     }
 
+    // Turns the player's view to the actor: the NPCs walk a circle round the player, and one
+    // that dies beside or behind the view is rightly not drawn.
+    void face(const CharacterActor *actor)
+    {
+        CharacterActor *player = zone()->actors()->player();
+        const vec3 to = actor->currentState().position - player->currentState().position;
+        player->setHeading(float(qRadiansToDegrees(std::atan2(to.y, to.x))));
+    }
+
     // Blows until someone dies, then the step that raises the dead.
     void fightToDeathAndRise()
     {
@@ -180,8 +191,9 @@ TEST_F(OnlineViewTest, ACorpseKeepsItsBodyUntilTheRisenSpawnTakesItsPlace)
         const CharacterActor *corpse = actors->findActor(dead);
         return corpse && corpse->isCorpse();
     }));
+    face(actors->findActor(dead));
     ASSERT_TRUE(waitUntil([&] {
-        window->viewport()->repaint();
+        window->viewport()->renderNow();
         return actors->isDrawn(actors->findActor(dead));
     }));
 
@@ -195,7 +207,7 @@ TEST_F(OnlineViewTest, ACorpseKeepsItsBodyUntilTheRisenSpawnTakesItsPlace)
     for (int i = 0; i < 20; i++)
         rig.step();
     EXPECT_EQ(actors->actors().size(), spawns);
-    window->viewport()->repaint();
+    window->viewport()->renderNow();
     scene()->update();
     int drawn = 0;
     for (const CharacterActor *actor : actors->visibleActors())

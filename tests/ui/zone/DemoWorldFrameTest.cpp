@@ -101,7 +101,7 @@ TEST(DemoWorldFrameTest, EnteringTheValleyDrawsTerrainObjectsAndCharacters)
     int frames = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            viewport->repaint();
+            viewport->renderNow();
             return ++frames >= 30 && player->model()->state() == Uploaded;
         },
         60000))

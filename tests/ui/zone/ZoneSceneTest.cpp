@@ -425,7 +425,7 @@ TEST_F(ZoneSceneTest, NamesFloatOnlyOverBodiesThatAreDrawn)
         return names;
     };
     ASSERT_TRUE(waitUntil([&] {
-        m_window->viewport()->repaint();
+        m_window->viewport()->renderNow();
         return scene()->pendingContent().isEmpty();
     }));
     scene()->update();
@@ -433,7 +433,7 @@ TEST_F(ZoneSceneTest, NamesFloatOnlyOverBodiesThatAreDrawn)
 
     // A corpse keeps its body and its name.
     guardActor->handleAppearance(CharacterActor::DeathEvent, 0);
-    m_window->viewport()->repaint();
+    m_window->viewport()->renderNow();
     scene()->update();
     EXPECT_TRUE(zone()->actors()->isDrawn(guardActor));
     EXPECT_EQ(tagged(), QStringList({"Guard", "Player"}));

@@ -153,7 +153,7 @@ TEST_F(ZoneViewerStartTest, PositionPutsThePlayerThere)
         {"--assets", s_assets->path(), "--zone", DemoWorld::VALLEY, "--position", "12.5,-20,30"}));
     CharacterActor *player = m_game->zone()->player();
     EXPECT_TRUE(waitUntil([&] {
-        m_window->viewport()->repaint();
+        m_window->viewport()->renderNow();
         const vec3 p = player->location();
         return std::fabs(p.x - 12.5f) < 0.01f && std::fabs(p.y + 20.0f) < 0.01f;
     })) << player->location().x
