@@ -1,12 +1,14 @@
 #ifndef TARVANE_NETWORK_DEFLATER_H
 #define TARVANE_NETWORK_DEFLATER_H
 
+#include <cstdint>
 #include <memory>
 
-struct z_stream_s;
-
-// One zlib compressor kept for many datagrams: each call resets it instead of setting it up
-// and tearing it down again.
+// A zlib stream encoder made for datagrams of a few hundred bytes: one fixed-Huffman block of
+// greedy matches, or stored blocks when that would not be smaller. A general compressor spends
+// more on setting itself up for each datagram than this spends on the whole datagram. The
+// match table is kept from datagram to datagram; its entries carry the position they were made
+// at, so stale ones are told apart without clearing it.
 class Deflater
 {
 public:
@@ -15,16 +17,23 @@ public:
     Deflater(const Deflater &) = delete;
     Deflater &operator=(const Deflater &) = delete;
 
-    // Deflates head and then data as one zlib stream into out; false when the compressor
-    // could not be set up or the stream did not finish within outSize. written is the
-    // number of bytes the stream produced either way.
+    // Deflates head and then data as one zlib stream into out; false when the stream does not
+    // fit within outSize. Nothing is written past outSize. written is the stream's length, 0
+    // on failure.
     bool deflate(const unsigned char *head, unsigned int headSize, const unsigned char *data,
                  unsigned int dataSize, unsigned char *out, unsigned int outSize,
                  unsigned int *written);
 
 private:
-    std::unique_ptr<z_stream_s> m_stream;
-    bool m_ready;
+    bool deflateFixed(const unsigned char *head, unsigned int headSize, const unsigned char *data,
+                      unsigned int dataSize, uint32_t adler, unsigned char *out,
+                      unsigned int outSize, unsigned int *written);
+    // Clears the table when positions up to dataSize past the base would not fit in 32 bits.
+    void advanceBase(unsigned int dataSize);
+
+    std::unique_ptr<uint32_t[]> m_table;
+    // The table's value for position 0 of the datagram being deflated; older entries are less.
+    uint32_t m_base;
 };
 
 #endif
