@@ -206,6 +206,9 @@ struct DrawWindow
     // The renderer's own counts and the objects the culling left visible, per frame.
     double statDrawCalls = 0.0;
     double statTextureBinds = 0.0;
+    // The renderer's own timing of the objects' draw calls, the driver's work within them
+    // included.
+    double objectsCpuMs = 0.0;
     double objects = 0.0;
     int frames = 0;
 };
@@ -258,6 +261,7 @@ bool drawWindow(StressSession &session, DrawPath path, DrawWindow &sum, QString 
     sum.statDrawCalls += statAverage(ctx, "Draw calls") * DRAW_FRAMES;
     sum.statTextureBinds += statAverage(ctx, "Texture binds") * DRAW_FRAMES;
     sum.objects += statAverage(ctx, "Objects") * DRAW_FRAMES;
+    sum.objectsCpuMs += std::max(0.0, statAverage(ctx, "Objects CPU (ms)")) * DRAW_FRAMES;
     sum.frames += DRAW_FRAMES;
     return true;
 }
@@ -309,6 +313,7 @@ void BM_StressZoneObjectDraws(benchmark::State &state)
         state.counters[name + " texture binds"] = perFrame(w.textureBinds, w);
         state.counters[name + " texture binds (renderer)"] = perFrame(w.statTextureBinds, w);
         state.counters[name + " main thread (ms)"] = perFrame(w.cpuMs, w);
+        state.counters[name + " objects CPU (ms)"] = perFrame(w.objectsCpuMs, w);
         state.counters[name + " draws per object"] = w.objects > 0 ? w.drawCalls / w.objects : 0;
         // Both windows are as long: the difference per frame is the objects' own.
         const double objectDraws = perFrame(w.drawCalls, w) - perFrame(rest.drawCalls, rest);
