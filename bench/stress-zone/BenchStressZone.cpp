@@ -271,7 +271,9 @@ bool drawWindow(StressSession &session, DrawPath path, DrawWindow &sum, QString 
 // texture binds are counted at the GL entry points; the renderer's own counts stand beside
 // them as a check; a window without objects tells the objects' share of the frame. Goals at
 // scale 16: at most 0.3 draw calls per visible object, and at most 0.4 of the reference's
-// main-thread time per frame.
+// main-thread time per frame. On the software renderer the main thread shades the vertices of
+// every draw; with LP_NUM_THREADS=0 it shades the fragments too, which take most of the frame
+// and are the same for both paths, so that the ratio says little of the draws there.
 void BM_StressZoneObjectDraws(benchmark::State &state)
 {
     const int scale = int(state.range(0));
@@ -513,6 +515,9 @@ int main(int argc, char **argv)
                      clock.elapsed() * 1e-3);
         g_worlds[scale] = dirs.back()->path();
     }
+    const QByteArray rasterThreads = qgetenv("LP_NUM_THREADS");
+    std::fprintf(stderr, "LP_NUM_THREADS %s\n",
+                 rasterThreads.isNull() ? "unset" : rasterThreads.constData());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
