@@ -206,8 +206,8 @@ struct DrawWindow
     // The renderer's own counts and the objects the culling left visible, per frame.
     double statDrawCalls = 0.0;
     double statTextureBinds = 0.0;
-    // The renderer's own timing of the objects' draw calls, the driver's work within them
-    // included.
+    // The renderer's own timing of the objects' draw calls in the process's CPU time: the
+    // driver's work within them included, on the rasteriser threads too when it has them.
     double objectsCpuMs = 0.0;
     double objects = 0.0;
     int frames = 0;
