@@ -45,10 +45,17 @@ void MaterialMap::clear()
 
 void MaterialMap::fillTextureMap(MaterialArray *array, vec3 *out, unsigned n, unsigned first) const
 {
+    // Runs for every mesh drawn: the lists are read straight rather than through the
+    // library's exported accessors.
+    const unsigned mapped = count();
+    const unsigned offset = unsigned(m_offsets.size());
+    const unsigned known = array ? unsigned(array->materials().size()) : 0;
+    Material *const *materials = array ? array->materials().constData() : nullptr;
     for (unsigned i = 0; i < n; i++) {
-        unsigned index = mappingAt(first + i);
-        float z = float(offsetAt(first + i));
-        Material *material = array ? array->material(index) : nullptr;
+        const unsigned slot = first + i;
+        const unsigned index = slot < mapped ? m_mappings[int(slot)] : slot;
+        float z = float(slot < offset ? m_offsets[int(slot)] : 0u);
+        const Material *material = index < known ? materials[index] : nullptr;
         z += float(material ? material->subTexture() : index);
         // Each image fills its layer: no scaling.
         out[i] = vec3(1.0f, 1.0f, z);

@@ -206,6 +206,9 @@ struct DrawWindow
     // The renderer's own counts and the objects the culling left visible, per frame.
     double statDrawCalls = 0.0;
     double statTextureBinds = 0.0;
+    // The renderer's own timing of the objects' draw calls in the process's CPU time: the
+    // driver's work within them included, on the rasteriser threads too when it has them.
+    double objectsCpuMs = 0.0;
     double objects = 0.0;
     int frames = 0;
 };
@@ -258,6 +261,7 @@ bool drawWindow(StressSession &session, DrawPath path, DrawWindow &sum, QString 
     sum.statDrawCalls += statAverage(ctx, "Draw calls") * DRAW_FRAMES;
     sum.statTextureBinds += statAverage(ctx, "Texture binds") * DRAW_FRAMES;
     sum.objects += statAverage(ctx, "Objects") * DRAW_FRAMES;
+    sum.objectsCpuMs += std::max(0.0, statAverage(ctx, "Objects CPU (ms)")) * DRAW_FRAMES;
     sum.frames += DRAW_FRAMES;
     return true;
 }
@@ -267,7 +271,9 @@ bool drawWindow(StressSession &session, DrawPath path, DrawWindow &sum, QString 
 // texture binds are counted at the GL entry points; the renderer's own counts stand beside
 // them as a check; a window without objects tells the objects' share of the frame. Goals at
 // scale 16: at most 0.3 draw calls per visible object, and at most 0.4 of the reference's
-// main-thread time per frame.
+// main-thread time per frame. On the software renderer the main thread shades the vertices of
+// every draw; with LP_NUM_THREADS=0 it shades the fragments too, which take most of the frame
+// and are the same for both paths, so that the ratio says little of the draws there.
 void BM_StressZoneObjectDraws(benchmark::State &state)
 {
     const int scale = int(state.range(0));
@@ -309,6 +315,7 @@ void BM_StressZoneObjectDraws(benchmark::State &state)
         state.counters[name + " texture binds"] = perFrame(w.textureBinds, w);
         state.counters[name + " texture binds (renderer)"] = perFrame(w.statTextureBinds, w);
         state.counters[name + " main thread (ms)"] = perFrame(w.cpuMs, w);
+        state.counters[name + " objects CPU (ms)"] = perFrame(w.objectsCpuMs, w);
         state.counters[name + " draws per object"] = w.objects > 0 ? w.drawCalls / w.objects : 0;
         // Both windows are as long: the difference per frame is the objects' own.
         const double objectDraws = perFrame(w.drawCalls, w) - perFrame(rest.drawCalls, rest);
@@ -508,6 +515,9 @@ int main(int argc, char **argv)
                      clock.elapsed() * 1e-3);
         g_worlds[scale] = dirs.back()->path();
     }
+    const QByteArray rasterThreads = qgetenv("LP_NUM_THREADS");
+    std::fprintf(stderr, "LP_NUM_THREADS %s\n",
+                 rasterThreads.isNull() ? "unset" : rasterThreads.constData());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

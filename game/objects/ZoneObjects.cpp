@@ -223,17 +223,22 @@ void ZoneObjects::draw(RenderProgram *program)
     AutoCounterStat count(m_countStat, ctx, "Objects", float(m_visibleObjects.size()));
     AutoTimerStat timer(m_drawStat, ctx, "Objects CPU (ms)", FrameStat::CPUTime);
     // By pack, then by material array and model within a pack, so that each model's textures
-    // are bound once.
-    std::stable_sort(m_visibleObjects.begin(), m_visibleObjects.end(),
-                     [](const ObjectActor *a, const ObjectActor *b) {
-                         if (a->pack() != b->pack())
-                             return std::less<const ObjectPack *>()(a->pack(), b->pack());
-                         const MaterialArray *arrayA = a->mesh()->palette()->array();
-                         const MaterialArray *arrayB = b->mesh()->palette()->array();
-                         if (arrayA != arrayB)
-                             return std::less<const MaterialArray *>()(arrayA, arrayB);
-                         return std::less<const WLDMesh *>()(a->mesh(), b->mesh());
+    // are bound once. The keys are read once an object rather than once a comparison.
+    m_drawOrder.clear();
+    m_drawOrder.reserve(m_visibleObjects.size());
+    for (ObjectActor *object : qAsConst(m_visibleObjects))
+        m_drawOrder.append(
+            {object->pack(), object->mesh()->palette()->array(), object->mesh(), object});
+    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(),
+                     [](const DrawKey &a, const DrawKey &b) {
+                         if (a.pack != b.pack)
+                             return std::less<const void *>()(a.pack, b.pack);
+                         if (a.array != b.array)
+                             return std::less<const void *>()(a.array, b.array);
+                         return std::less<const void *>()(a.mesh, b.mesh);
                      });
+    for (int i = 0; i < m_drawOrder.size(); i++)
+        m_visibleObjects[i] = m_drawOrder[i].object;
     RenderProgram *instanced = ctx->programByID(RenderContext::InstancedShader);
     if (instanced) {
         ctx->setCurrentProgram(instanced);

@@ -109,6 +109,14 @@ private:
     int m_colorsSent = 0;
     uint32_t m_colorsWritten = 0;
     QVector<ObjectActor *> m_visibleObjects;
+    struct DrawKey
+    {
+        const void *pack;
+        const void *array;
+        const void *mesh;
+        ObjectActor *object;
+    };
+    QVector<DrawKey> m_drawOrder;
     QVector<matrix4> m_matrices;
     QVector<int32_t> m_colorBases;
     FrameStat *m_drawStat = nullptr;

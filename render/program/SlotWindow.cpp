@@ -4,6 +4,9 @@
 #include "render/MaterialArray.h"
 #include "render/program/ProgramUniforms.h"
 
+#include <algorithm>
+#include <cstring>
+
 void SlotWindow::setMap(MaterialArray *array, const MaterialMap *map,
                         const ProgramUniforms &uniforms)
 {
@@ -43,12 +46,19 @@ void SlotWindow::select(int window, const ProgramUniforms &uniforms)
     vec3 entries[SIZE];
     m_map.fillTextureMap(m_array, entries, SIZE, first);
     float values[SIZE * 3];
+    int changed = m_tableKnown ? 0 : SIZE;
     for (int i = 0; i < SIZE; i++) {
         values[i * 3 + 0] = entries[i].x;
         values[i * 3 + 1] = entries[i].y;
         values[i * 3 + 2] = entries[i].z;
+        if (std::memcmp(values + i * 3, m_table + i * 3, 3 * sizeof(float)) != 0)
+            changed = std::max(changed, i + 1);
     }
-    uniforms.setVec3Array(ProgramUniforms::MATERIAL_SLOT_MAP, values, SIZE);
+    if (changed > 0) {
+        uniforms.setVec3Array(ProgramUniforms::MATERIAL_SLOT_MAP, values, changed);
+        std::memcpy(m_table, values, size_t(changed) * 3 * sizeof(float));
+        m_tableKnown = true;
+    }
     uniforms.setInt(ProgramUniforms::SLOT_BASE, int(first));
     m_window = window;
 }

@@ -31,6 +31,10 @@ private:
     MaterialArray *m_array = nullptr;
     bool m_mapping = false;
     int m_window = -1;
+    // The table as last uploaded: meshes of one array differ in their first few slots only,
+    // and only the entries up to the last one that changed are sent again.
+    float m_table[SIZE * 3] = {};
+    bool m_tableKnown = false;
 };
 
 #endif

@@ -107,7 +107,7 @@ TEST_F(RenderProgramTest, ImagesOfEachSizeDrawUprightAndMixBitmapsWithDDS)
 
 TEST_F(RenderProgramTest, SlotTableScalesAndOffsetsLayers)
 {
-    // Material 0 is animated with two frames; material 1 is a quarter-size image.
+    // Material 0 is lastToFirst with two frames; material 1 is a quarter-size image.
     MaterialArray array;
     array.setMaterial(0, makeMaterial({solidImage(64, 64, qRgb(0, 255, 0)),
                                        solidImage(64, 64, qRgb(0, 0, 255))}));
@@ -164,6 +164,61 @@ TEST_F(RenderProgramTest, SlotTableScalesAndOffsetsLayers)
     program->endDrawMesh();
     m_ctx->endFrame();
     EXPECT_TRUE(colourNear(pixel(10, 10), {0, 255, 0, 255}));
+    array.clear(m_ctx.get());
+}
+
+// Meshes drawn one after the other reuse the table the last one left: a shorter map after a
+// longer one must bring back the slots that it does not map, and the longer one its own.
+TEST_F(RenderProgramTest, ShorterSlotMapLeavesNothingOfTheLongerOneBefore)
+{
+    const QRgb colours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    MaterialArray array;
+    for (unsigned i = 0; i < 4; i++)
+        array.setMaterial(i, makeMaterial({solidImage(4, 4, colours[i])}));
+    completeUpload(array);
+    // Slots 0 to 2 side by side.
+    MeshBuffer buffer;
+    for (unsigned i = 0; i < 3; i++)
+        addQuad(buffer, float(i) * 20, 0, float(i) * 20 + 20, 20, -1, 1, 1, 0, i);
+    buffer.updateTexCoords(&array, buffer.matGroups.constData(), 3, 0, true);
+
+    MaterialMap allLast;
+    allLast.resize(3);
+    for (unsigned i = 0; i < 3; i++)
+        allLast.setMappingAt(i, 3);
+    MaterialMap firstToSecond;
+    firstToSecond.resize(1);
+    firstToSecond.setMappingAt(0, 1);
+    MaterialMap lastToFirst;
+    lastToFirst.resize(3);
+    lastToFirst.setMappingAt(2, 0);
+
+    struct Case
+    {
+        MaterialMap *map;
+        unsigned drawn[3];
+    };
+    const Case cases[] = {
+        {&allLast, {3, 3, 3}},     {&firstToSecond, {1, 1, 2}}, {&allLast, {3, 3, 3}},
+        {&lastToFirst, {0, 1, 0}}, {&firstToSecond, {1, 1, 2}},
+    };
+    RenderProgram *program = basic();
+    int step = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(step++);
+        ASSERT_TRUE(m_ctx->beginFrame(vec4(0, 0, 0, 1)));
+        m_ctx->setCurrentProgram(program);
+        program->setMaterialMap(&array, c.map);
+        program->beginDrawMesh(&buffer, &array, nullptr, 0);
+        program->drawMesh();
+        program->endDrawMesh();
+        m_ctx->endFrame();
+        glFinish();
+        for (int i = 0; i < 3; i++)
+            EXPECT_TRUE(colourNear(pixel(i * 20 + 10, 10), rgba(colours[c.drawn[i]])))
+                << "slot " << i;
+    }
+    program->setMaterialMap(nullptr, nullptr);
     array.clear(m_ctx.get());
 }
 
