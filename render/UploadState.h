@@ -1,6 +1,8 @@
 #ifndef TARVANE_RENDER_UPLOADSTATE_H
 #define TARVANE_RENDER_UPLOADSTATE_H
 
+#include <malloc.h>
+
 // Bytes of mesh data or texture layers sent to the GPU per frame, so that no frame stalls on
 // a large upload.
 constexpr unsigned UPLOAD_STEP_BYTES = 8u << 20;
@@ -13,5 +15,12 @@ enum UploadState
     UploadWaiting = 2,
     UploadComplete = 3
 };
+
+// A load's files are read and decoded on other threads, whose heaps keep the pages of what an
+// upload frees among the blocks that stay; this hands every free page back to the system.
+inline void returnFreedMemory()
+{
+    malloc_trim(0);
+}
 
 #endif
