@@ -1,8 +1,6 @@
 #ifndef TARVANE_RENDER_UPLOADSTATE_H
 #define TARVANE_RENDER_UPLOADSTATE_H
 
-#include <malloc.h>
-
 // Bytes of mesh data or texture layers sent to the GPU per frame, so that no frame stalls on
 // a large upload.
 constexpr unsigned UPLOAD_STEP_BYTES = 8u << 20;
@@ -17,10 +15,8 @@ enum UploadState
 };
 
 // A load's files are read and decoded on other threads, whose heaps keep the pages of what an
-// upload frees among the blocks that stay; this hands every free page back to the system.
-inline void returnFreedMemory()
-{
-    malloc_trim(0);
-}
+// upload frees among the blocks that stay; this hands every free page back to the system, on
+// a thread of the pool.
+void returnFreedMemory();
 
 #endif
