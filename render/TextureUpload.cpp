@@ -12,9 +12,11 @@
 #include <QPair>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -72,6 +74,19 @@ void TextureUpload::unmapPixels()
     m_pixelsMapped = 0;
 }
 
+void TextureUpload::discardPixels(const Group &group)
+{
+    // The driver has its own copy once the layers are sent; the pages wholly inside the
+    // group go back to the system at once instead of when the whole upload is released.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t start = group.levelOffsets.first();
+    const size_t end = group.levelOffsets.last() + group.levelSizes.last();
+    const size_t first = (start + page - 1) / page * page;
+    const size_t last = end / page * page;
+    if (last > first)
+        madvise(m_pixels + first, last - first, MADV_DONTNEED);
+}
+
 QSize TextureUpload::layerSize(const QSize &image, int maxSize)
 {
     const int w = std::max(1, image.width());
@@ -90,6 +105,7 @@ void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, i
     maxLayers = std::max(1, maxLayers);
     // The array of each layer size that is still being filled.
     QHash<QPair<int, int>, int> openGroups;
+    QVector<Material *> imagesTaken;
     for (Material *material : materials) {
         if (!material)
             continue;
@@ -122,6 +138,7 @@ void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, i
                 openGroups.insert(key, groupIndex);
             }
             Group &group = m_groups[groupIndex];
+            imagesTaken.append(material);
             material->setSubTexture(unsigned(group.layers.size() + 1));
             for (const QImage &image : frames) {
                 group.layers.append(m_images.size());
@@ -169,6 +186,12 @@ void TextureUpload::prepare(const QVector<Material *> &materials, int maxSize, i
                                       QStringLiteral("texture upload"),
                                       QStringLiteral("an array of %1 layers").arg(m_images.size())))
         m_pixelsSize = 0;
+    // Nothing draws from the decoded images once they are in the array, so the task keeps the
+    // only copy and frees each as it is packed; refused, the materials keep theirs.
+    if (m_pixelsSize > 0) {
+        for (Material *material : qAsConst(imagesTaken))
+            material->setImages({});
+    }
 }
 
 void TextureUpload::run()
@@ -185,7 +208,7 @@ void TextureUpload::run()
         for (const Group &group : m_groups) {
             for (int j = 0; j < group.layers.size(); j++) {
                 const int index = group.layers[j];
-                const QImage &image = m_images[index];
+                const QImage image = std::exchange(m_images[index], QImage());
                 if (!isSupported(image.format())) {
                     qDebug("Unsupported pixel format: %d", int(image.format()));
                     continue;
@@ -300,6 +323,7 @@ bool TextureUpload::uploadStep(RenderContext *ctx, size_t budget)
         spent += count * layerBytes;
         m_nextLayer += int(count);
         if (m_nextLayer == layers) {
+            discardPixels(group);
             m_nextGroup++;
             m_nextLayer = 0;
         }

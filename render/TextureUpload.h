@@ -83,6 +83,7 @@ public:
 
 private:
     void unmapPixels();
+    void discardPixels(const Group &group);
     void packLayer(const Group &group, int level, int layer, const QImage &base);
 
     bool m_started = false;

@@ -14,4 +14,9 @@ enum UploadState
     UploadComplete = 3
 };
 
+// A load's files are read and decoded on other threads, whose heaps keep the pages of what an
+// upload frees among the blocks that stay; this hands every free page back to the system, on
+// a thread of the pool.
+void returnFreedMemory();
+
 #endif

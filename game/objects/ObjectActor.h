@@ -68,6 +68,8 @@ public:
     void writeColorData(QVector<uint32_t> &out) const;
     // Takes the colour segment of an object that imported the same colours for the same mesh.
     void shareColorSegment(const ObjectActor &other) { m_colorSegment = other.m_colorSegment; }
+    // Once the colours are in the GPU's buffer only the segment is read.
+    void releaseColors() { m_colors = {}; }
 
 private:
     WLDMesh *m_mesh;

@@ -179,6 +179,9 @@ bool ZoneObjects::upload()
         return m_state == Uploaded;
     if (!uploadColors())
         return false;
+    for (ObjectActor *object : qAsConst(m_objects))
+        object->releaseColors();
+    returnFreedMemory();
     m_state = Uploaded;
     return true;
 }

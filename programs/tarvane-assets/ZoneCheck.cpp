@@ -39,7 +39,8 @@
 
 namespace {
 
-// The materials of an array that exist, and the images they decoded to.
+// The materials of an array that exist, and the images they decoded to: once uploaded, the
+// layers those took in the array.
 struct MaterialCount
 {
     int materials = 0;
@@ -52,7 +53,7 @@ struct MaterialCount
         for (const Material *material : array->materials()) {
             if (material) {
                 materials++;
-                textures += material->images().size();
+                textures += int(material->subTextureCount());
             }
         }
     }

@@ -106,6 +106,10 @@ TEST_F(TextureUploadTest, ImagesGroupBySizeAndOversizedOnesScaleDown)
     }
     EXPECT_EQ(task.pixelsSize(), offset) << "memory follows the images, not the largest one";
     EXPECT_EQ(task.maxWidth(), 2048);
+    // The task holds the only copy of the images it packs, which are not drawn from again.
+    for (const Material *material : {first, animated, wide})
+        EXPECT_TRUE(material->images().isEmpty());
+    EXPECT_EQ(used->images().size(), 1) << "a material with a texture keeps its images";
 
     task.run();
     ASSERT_TRUE(task.isFinished());
@@ -353,6 +357,10 @@ TEST_F(MaterialArrayGLTest, UploadStepsSendWholeLayers)
         steps++;
     EXPECT_EQ(steps, 3);
     ASSERT_NE(task.texture(), 0u);
+    // The driver has the layers: the pages of the task's copy went back to the system.
+    const size_t firstLevel = task.groups()[0].levelSizes[0];
+    EXPECT_EQ(std::count(task.pixels(), task.pixels() + firstLevel, uint8_t(0)),
+              std::ptrdiff_t(firstLevel));
     glBindTexture(GL_TEXTURE_2D_ARRAY, task.texture());
     for (int level : {0, 6}) {
         SCOPED_TRACE(level);
@@ -371,10 +379,12 @@ TEST_F(MaterialArrayGLTest, UploadStepsSendWholeLayers)
     m_ctx->freeTexture(task.texture());
     task.release(m_ctx.get());
 
-    // Taken back part-way, the texture goes with the task. The finished task gave the
-    // materials its texture, which the next one would keep.
-    for (Material *material : materials)
-        material->setTexture(0);
+    // Taken back part-way, the texture goes with the task. The finished task took the images
+    // and gave the materials its texture, so the next one gets materials of its own.
+    qDeleteAll(materials);
+    materials.clear();
+    for (QRgb colour : colours)
+        materials.append(makeMaterial({solidImage(64, 64, colour)}));
     TextureUpload partial(false);
     partial.prepare(materials);
     partial.run();

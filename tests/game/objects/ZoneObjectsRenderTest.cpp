@@ -209,8 +209,12 @@ TEST_F(ZoneObjectsRenderTest, UploadPutsTheBakedColoursOnTheGPU)
 {
     EXPECT_FALSE(objects->upload()) << "the pack's upload has only started";
     EXPECT_EQ(objects->state(), Loaded);
+    EXPECT_FALSE(objects->objects()[0]->colors().isEmpty());
     uploadUntil([this] { return objects->upload(); });
     EXPECT_EQ(objects->state(), Uploaded);
+    // Drawing reads the segments only: the lists they were sent from are gone.
+    for (const ObjectActor *object : objects->objects())
+        EXPECT_TRUE(object->colors().isEmpty());
     EXPECT_EQ(objects->pack()->state(), Uploaded);
     const MeshBuffer *buffer = objects->pack()->buffer();
     EXPECT_NE(buffer->colorBuffer, 0u);
