@@ -259,8 +259,7 @@ bool ZoneLoader::readZoneFiles(ZoneFiles &files, Zone *zone, const std::atomic<b
 bool ZoneLoader::readObjects(ZoneFiles &files, Zone *zone, PackHost *host, PFSArchive *archive,
                              const std::atomic<bool> &cancelled, std::atomic<int> &filesRead)
 {
-    files.objects =
-        ZoneObjects::parse(zone, host, files.assetDir, files.info.shortName, archive);
+    files.objects = ZoneObjects::parse(zone, host, files.assetDir, files.info.shortName, archive);
     filesRead++;
     return !cancelled.load() && files.objects;
 }
@@ -269,9 +268,8 @@ bool ZoneLoader::readCharacters(ZoneFiles &files, PackHost *host,
                                 const std::atomic<bool> &cancelled, std::atomic<int> &filesRead)
 {
     const QString &name = files.info.shortName;
-    files.characters =
-        ZoneActors::readCharacters(host, QString("%1/%2_chr.s3d").arg(files.assetDir, name),
-                                   QString("%1_chr.wld").arg(name));
+    files.characters = ZoneActors::readCharacters(
+        host, QString("%1/%2_chr.s3d").arg(files.assetDir, name), QString("%1_chr.wld").arg(name));
     filesRead++;
     return !cancelled.load();
 }
@@ -342,9 +340,8 @@ void ZoneLoader::announceStage(Stage stage)
     // Shown for a frame or two before it is built. Whether the load is quick is known only
     // once every file is in: the terrain may be built while the rest is still read.
     if (m_loadNumber == number)
-        m_stageTimer->start(m_filesComplete && m_sinceStart.elapsed() < QUICK_LOAD_MS
-                                ? 0
-                                : STAGE_PAUSE_MS);
+        m_stageTimer->start(
+            m_filesComplete && m_sinceStart.elapsed() < QUICK_LOAD_MS ? 0 : STAGE_PAUSE_MS);
 }
 
 void ZoneLoader::buildNextStage()

@@ -108,8 +108,8 @@ private:
                               std::atomic<int> &filesRead);
     static bool readObjects(ZoneFiles &files, Zone *zone, PackHost *host, PFSArchive *archive,
                             const std::atomic<bool> &cancelled, std::atomic<int> &filesRead);
-    static bool readCharacters(ZoneFiles &files, PackHost *host,
-                               const std::atomic<bool> &cancelled, std::atomic<int> &filesRead);
+    static bool readCharacters(ZoneFiles &files, PackHost *host, const std::atomic<bool> &cancelled,
+                               std::atomic<int> &filesRead);
     // A job's reading on its first worker, which starts the others and waits for them.
     void readInBackground(Job &job, Zone *zone, PackHost *host);
     Job *findJob(quint64 id) const;

@@ -407,8 +407,13 @@ void ZoneScene::drawFrame()
 {
     if (!m_zone->isLoaded()) {
         m_pending = "the zone";
-        if (m_zone->isLoading())
+        if (m_zone->isLoading()) {
             drawLoadingSky();
+            // What is built already goes up a step a frame, as it would once loaded, while the
+            // rest of the zone is read.
+            m_zone->terrain()->upload();
+            m_zone->objects()->upload();
+        }
         return;
     }
     // Loaded, but the zone server has not let the player in yet.
