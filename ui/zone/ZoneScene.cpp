@@ -48,7 +48,7 @@ const int PLAYER_OUTFIT_SLOT = 7;
 // A loading frame shows only the progress: it may go on sending what is built already for so
 // long, instead of one step as a frame of the zone does, and for no more steps than so many,
 // as a step with nothing to send returns at once.
-const qint64 LOADING_UPLOAD_MS = 12;
+const qint64 LOADING_UPLOAD_MS = 8;
 const int LOADING_UPLOAD_STEPS = 8;
 
 vec4 transform(const matrix4 &m, const vec4 &v)
