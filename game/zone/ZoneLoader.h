@@ -23,8 +23,10 @@ class Zone;
 struct ParsedObjects;
 struct ParsedTerrain;
 
-// Everything a zone's load reads from its files before the zone is built from them. Filled
-// on one thread, then handed whole to the zone's; deletes what the zone did not take.
+// Everything a zone's load reads from its files before the zone is built from them. Each
+// worker fills members of its own (the record and the directory are set before any starts);
+// the zone's thread takes the archive and the zone's own files once their worker is past
+// them, the rest once every worker has ended. Deletes what the zone did not take.
 struct ZoneFiles
 {
     ZoneFiles() = default;
