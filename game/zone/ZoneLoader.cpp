@@ -23,13 +23,28 @@ namespace {
 const int FILES_TO_READ = 6;
 // Stages after the reading; the reading counts as much as all of them.
 const int STAGES_TO_BUILD = 3;
+// The objects and the characters, read beside the zone's own files.
+const int OTHER_PARTS = 2;
+
+// A core stays for the zone's thread, which builds and paints meanwhile.
+int workerCount()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 1 + OTHER_PARTS);
+}
+
+QString zoneArchivePath(const ZoneFiles &files)
+{
+    return QString("%1/%2.s3d").arg(files.assetDir, files.info.shortName);
+}
 
 } // namespace
 
 struct ZoneLoader::Job
 {
     quint64 id = 0;
-    std::unique_ptr<ZoneFiles> files;
+    // Written by the workers, each its own members; the zone's thread takes the zone's part
+    // once told it is read, and the rest once every worker has been joined.
+    std::shared_ptr<ZoneFiles> files;
     std::atomic<bool> cancelled{false};
     std::atomic<int> filesRead{0};
     std::thread thread;
@@ -82,10 +97,8 @@ float ZoneLoader::progress() const
     case Idle:
         break;
     case ReadingArchives:
-        for (const std::unique_ptr<Job> &job : m_jobs) {
-            if (job->id == m_currentJob)
-                return 0.5f * float(job->filesRead.load()) / float(FILES_TO_READ);
-        }
+        if (const Job *job = findJob(m_currentJob))
+            return 0.5f * float(job->filesRead.load()) / float(FILES_TO_READ);
         return 0.5f;
     case BuildingTerrain:
     case PlacingObjects:
@@ -101,7 +114,7 @@ void ZoneLoader::start(const QString &assetDir, const ZoneInfo &info, bool deriv
     m_info = info;
     auto job = std::make_unique<Job>();
     job->id = ++m_lastJobID;
-    job->files = std::make_unique<ZoneFiles>();
+    job->files = std::make_shared<ZoneFiles>();
     job->files->assetDir = assetDir;
     job->files->info = info;
     job->files->deriveValues = deriveValues;
@@ -115,20 +128,51 @@ void ZoneLoader::start(const QString &assetDir, const ZoneInfo &info, bool deriv
     job->thread = std::thread([this, worker, zone, host] {
         {
             const std::lock_guard<std::mutex> lock(m_readMutex);
-            if (!worker->cancelled.load()) {
-                LoadBudget::instance().reset();
-                const quint64 id = worker->id;
-                read(*worker->files, zone, host, worker->cancelled, worker->filesRead, [this, id] {
-                    QMetaObject::invokeMethod(
-                        this, [this, id] { jobOpened(id); }, Qt::QueuedConnection);
-                });
-            }
+            if (!worker->cancelled.load())
+                readInBackground(*worker, zone, host);
         }
         const quint64 id = worker->id;
         QMetaObject::invokeMethod(
             this, [this, id] { jobFinished(id); }, Qt::QueuedConnection);
     });
     m_jobs.push_back(std::move(job));
+}
+
+void ZoneLoader::readInBackground(Job &job, Zone *zone, PackHost *host)
+{
+    LoadBudget::instance().reset();
+    ZoneFiles &files = *job.files;
+    files.archive = new PFSArchive(zoneArchivePath(files));
+    if (!files.archive->isOpen())
+        return;
+    const quint64 id = job.id;
+    QMetaObject::invokeMethod(
+        this, [this, id] { jobOpened(id); }, Qt::QueuedConnection);
+
+    std::atomic<int> nextPart{0};
+    const auto readOtherParts = [&] {
+        for (int part = nextPart++; part < OTHER_PARTS && !job.cancelled.load();
+             part = nextPart++) {
+            if (part == 0) {
+                // An archive reads one file at a time: the objects' world file comes from an
+                // opening of the zone's archive of their own.
+                PFSArchive archive(zoneArchivePath(files));
+                readObjects(files, zone, host, &archive, job.cancelled, job.filesRead);
+            } else {
+                readCharacters(files, host, job.cancelled, job.filesRead);
+            }
+        }
+    };
+    std::vector<std::thread> others;
+    for (int i = 1; i < workerCount(); i++)
+        others.emplace_back(readOtherParts);
+    readZoneFiles(files, zone, job.cancelled, job.filesRead);
+    // From here on the zone's thread owns the archive and the zone's own files.
+    QMetaObject::invokeMethod(
+        this, [this, id] { jobZoneFilesRead(id); }, Qt::QueuedConnection);
+    readOtherParts();
+    for (std::thread &other : others)
+        other.join();
 }
 
 bool ZoneLoader::run(const QString &assetDir, const ZoneInfo &info, bool deriveValues)
@@ -146,8 +190,11 @@ bool ZoneLoader::run(const QString &assetDir, const ZoneInfo &info, bool deriveV
     std::atomic<int> filesRead{0};
     LoadBudget::instance().reset();
     setStage(ReadingArchives);
-    bool opened = false;
-    read(files, m_zone, m_zone->host(), never, filesRead, [&opened] { opened = true; });
+    files.archive = new PFSArchive(zoneArchivePath(files));
+    const bool opened = files.archive->isOpen();
+    if (opened && readZoneFiles(files, m_zone, never, filesRead) &&
+        readObjects(files, m_zone, m_zone->host(), files.archive, never, filesRead))
+        readCharacters(files, m_zone->host(), never, filesRead);
     // The zone's signals come on this thread, outside the reading.
     if (opened)
         m_zone->beginLoading();
@@ -182,47 +229,72 @@ void ZoneLoader::cancel()
     m_currentJob = 0;
     m_stageTimer->stop();
     m_files.reset();
+    m_filesComplete = false;
+    m_waitingForFiles = false;
     setStage(Idle);
 }
 
-void ZoneLoader::read(ZoneFiles &files, Zone *zone, PackHost *host,
-                      const std::atomic<bool> &cancelled, std::atomic<int> &filesRead,
-                      const std::function<void()> &opened)
+bool ZoneLoader::readZoneFiles(ZoneFiles &files, Zone *zone, const std::atomic<bool> &cancelled,
+                               std::atomic<int> &filesRead)
 {
     const QString &dir = files.assetDir;
     const QString &name = files.info.shortName;
-    files.archive = new PFSArchive(QString("%1/%2.s3d").arg(dir, name));
-    if (!files.archive->isOpen())
-        return;
-    opened();
     const auto next = [&] {
         filesRead++;
         return !cancelled.load();
     };
     files.wld = WLDData::fromArchive(files.archive, QString("%1.wld").arg(name));
     if (!next())
-        return;
+        return false;
     files.terrain = ZoneTerrain::parse(zone, files.archive, files.wld);
     if (!next() || !files.terrain)
-        return;
-    files.objects = ZoneObjects::parse(zone, host, dir, name, files.archive);
-    if (!next() || !files.objects)
-        return;
+        return false;
     files.lights = WLDData::fromArchive(files.archive, "lights.wld");
     if (!next() || !files.lights)
-        return;
-    files.characters = ZoneActors::readCharacters(host, QString("%1/%2_chr.s3d").arg(dir, name),
-                                                  QString("%1_chr.wld").arg(name));
-    if (!next())
-        return;
+        return false;
     SoundTrigger::fromFile(files.soundTriggers, QString("%1/%2_sounds.eff").arg(dir, name));
-    next();
+    return next();
+}
+
+bool ZoneLoader::readObjects(ZoneFiles &files, Zone *zone, PackHost *host, PFSArchive *archive,
+                             const std::atomic<bool> &cancelled, std::atomic<int> &filesRead)
+{
+    files.objects = ZoneObjects::parse(zone, host, files.assetDir, files.info.shortName, archive);
+    filesRead++;
+    return !cancelled.load() && files.objects;
+}
+
+bool ZoneLoader::readCharacters(ZoneFiles &files, PackHost *host,
+                                const std::atomic<bool> &cancelled, std::atomic<int> &filesRead)
+{
+    const QString &name = files.info.shortName;
+    files.characters = ZoneActors::readCharacters(
+        host, QString("%1/%2_chr.s3d").arg(files.assetDir, name), QString("%1_chr.wld").arg(name));
+    filesRead++;
+    return !cancelled.load();
+}
+
+ZoneLoader::Job *ZoneLoader::findJob(quint64 id) const
+{
+    for (const std::unique_ptr<Job> &job : m_jobs) {
+        if (job->id == id)
+            return job.get();
+    }
+    return nullptr;
 }
 
 void ZoneLoader::jobOpened(quint64 id)
 {
     if (id == m_currentJob)
         m_zone->beginLoading();
+}
+
+void ZoneLoader::jobZoneFilesRead(quint64 id)
+{
+    if (id != m_currentJob)
+        return;
+    if (Job *job = findJob(id))
+        takeFiles(job->files);
 }
 
 void ZoneLoader::jobFinished(quint64 id)
@@ -237,7 +309,21 @@ void ZoneLoader::jobFinished(quint64 id)
     if (id != m_currentJob)
         return;
     m_currentJob = 0;
-    m_files = std::move(job->files);
+    m_filesComplete = true;
+    // Without its archive open the zone's files were never handed over.
+    if (!m_files) {
+        takeFiles(job->files);
+        return;
+    }
+    if (m_waitingForFiles) {
+        m_waitingForFiles = false;
+        announceStage(PlacingObjects);
+    }
+}
+
+void ZoneLoader::takeFiles(const std::shared_ptr<ZoneFiles> &files)
+{
+    m_files = files;
     const quint64 number = m_loadNumber;
     if (!m_zone->takeArchive(*m_files)) {
         if (m_loadNumber == number)
@@ -251,9 +337,11 @@ void ZoneLoader::announceStage(Stage stage)
 {
     const quint64 number = m_loadNumber;
     setStage(stage);
-    // Shown for a frame or two before it is built.
+    // Shown for a frame or two before it is built. Whether the load is quick is known only
+    // once every file is in: the terrain may be built while the rest is still read.
     if (m_loadNumber == number)
-        m_stageTimer->start(m_sinceStart.elapsed() < QUICK_LOAD_MS ? 0 : STAGE_PAUSE_MS);
+        m_stageTimer->start(
+            m_filesComplete && m_sinceStart.elapsed() < QUICK_LOAD_MS ? 0 : STAGE_PAUSE_MS);
 }
 
 void ZoneLoader::buildNextStage()
@@ -263,15 +351,19 @@ void ZoneLoader::buildNextStage()
         return;
     const quint64 number = m_loadNumber;
     // Kept here while the zone's handlers run: one of them may cancel this load.
-    std::unique_ptr<ZoneFiles> files = std::move(m_files);
+    const std::shared_ptr<ZoneFiles> files = m_files;
     const bool built = m_zone->buildStage(stage, *files);
     if (m_loadNumber != number)
         return;
     if (!built || stage == Characters) {
-        setStage(Idle);
+        // Workers still reading for a zone that failed have nothing left to read for.
+        cancel();
         return;
     }
-    m_files = std::move(files);
+    if (!m_filesComplete) {
+        m_waitingForFiles = true;
+        return;
+    }
     announceStage(Stage(stage + 1));
 }
 

@@ -9,7 +9,6 @@
 #include <QVector>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,8 +23,10 @@ class Zone;
 struct ParsedObjects;
 struct ParsedTerrain;
 
-// Everything a zone's load reads from its files before the zone is built from them. Filled
-// on one thread, then handed whole to the zone's; deletes what the zone did not take.
+// Everything a zone's load reads from its files before the zone is built from them. Each
+// worker fills members of its own (the record and the directory are set before any starts);
+// the zone's thread takes the archive and the zone's own files once their worker is past
+// them, the rest once every worker has ended. Deletes what the zone did not take.
 struct ZoneFiles
 {
     ZoneFiles() = default;
@@ -45,9 +46,11 @@ struct ZoneFiles
     QVector<SoundTrigger *> soundTriggers;
 };
 
-// Loads a zone in stages: the archives are read, inflated and parsed on a worker thread, then
-// the zone is built from them on its own thread, one short stage per turn of the event loop,
-// so that the window goes on painting. The synchronous form runs the same stages inline.
+// Loads a zone in stages: the archives are read, inflated and parsed on a few worker threads
+// (the zone's own files on one, the objects and the characters beside it), and the zone is
+// built from them on its own thread, one short stage per turn of the event loop, so that the
+// window goes on painting. The terrain is built as soon as its files are in, while the rest is
+// still read. The synchronous form reads and builds the same inline.
 class ZoneLoader : public QObject
 {
     Q_OBJECT
@@ -64,7 +67,8 @@ public:
     Q_ENUM(Stage)
 
     // Before each stage built on the zone's thread, so that a frame or two shows it; a load
-    // that has taken less than QUICK_LOAD_MS so far goes on without, as no one waits for it.
+    // whose files are all read in less than QUICK_LOAD_MS goes on without, as no one waits
+    // for it.
     static const int STAGE_PAUSE_MS = 20;
     static const int QUICK_LOAD_MS = 100;
 
@@ -72,7 +76,7 @@ public:
     static QString stageText(Stage stage);
 
     explicit ZoneLoader(Zone *zone);
-    // A worker still reading is told to stop and waited for.
+    // Workers still reading are told to stop and waited for.
     ~ZoneLoader() override;
     ZoneLoader(const ZoneLoader &) = delete;
     ZoneLoader &operator=(const ZoneLoader &) = delete;
@@ -98,13 +102,24 @@ signals:
 private:
     struct Job;
 
-    // Opening the archive comes first; opened() runs once it is open. Stops at the first file
-    // the zone cannot do without, and as soon as cancelled is set.
-    static void read(ZoneFiles &files, Zone *zone, PackHost *host,
-                     const std::atomic<bool> &cancelled, std::atomic<int> &filesRead,
-                     const std::function<void()> &opened);
+    // The parts of the reading, once the zone's archive is open: its own files (world file,
+    // terrain, lights, sound triggers), the objects, with the archive their world file is in,
+    // and the characters. Each stops at the first file the zone cannot do without, and as soon
+    // as cancelled is set; false then.
+    static bool readZoneFiles(ZoneFiles &files, Zone *zone, const std::atomic<bool> &cancelled,
+                              std::atomic<int> &filesRead);
+    static bool readObjects(ZoneFiles &files, Zone *zone, PackHost *host, PFSArchive *archive,
+                            const std::atomic<bool> &cancelled, std::atomic<int> &filesRead);
+    static bool readCharacters(ZoneFiles &files, PackHost *host, const std::atomic<bool> &cancelled,
+                               std::atomic<int> &filesRead);
+    // A job's reading on its first worker, which starts the others and waits for them.
+    void readInBackground(Job &job, Zone *zone, PackHost *host);
+    Job *findJob(quint64 id) const;
     void jobOpened(quint64 id);
+    void jobZoneFilesRead(quint64 id);
     void jobFinished(quint64 id);
+    // The archive is handed to the zone and the terrain is built next.
+    void takeFiles(const std::shared_ptr<ZoneFiles> &files);
     void announceStage(Stage stage);
     void buildNextStage();
     void setStage(Stage stage);
@@ -120,9 +135,15 @@ private:
     // The job whose files the zone waits for; 0 while none.
     quint64 m_currentJob = 0;
     std::vector<std::unique_ptr<Job>> m_jobs;
-    // One worker reads at a time: a cancelled one finishes its file before the next begins.
+    // One load's workers read at a time: a cancelled one finishes its file before the next
+    // load begins.
     std::mutex m_readMutex;
-    std::unique_ptr<ZoneFiles> m_files;
+    // The current load's files, from the moment the zone's own are read; the workers may still
+    // be writing the objects' and the characters' parts, which are used only once complete.
+    std::shared_ptr<ZoneFiles> m_files;
+    bool m_filesComplete = false;
+    // The terrain is built and the next stage waits for the rest of the files.
+    bool m_waitingForFiles = false;
     QTimer *m_stageTimer;
     QElapsedTimer m_sinceStart;
 };

@@ -20,6 +20,7 @@
 #include "render/RenderContext.h"
 #include "render/RenderProgram.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,6 +44,12 @@ double headingInCircle(float heading)
 
 // Equipment slot of the local player's starting outfit.
 const int PLAYER_OUTFIT_SLOT = 7;
+
+// A loading frame shows only the progress: it may go on sending what is built already for so
+// long, instead of one step as a frame of the zone does, and for no more steps than so many,
+// as a step with nothing to send returns at once.
+const qint64 LOADING_UPLOAD_MS = 8;
+const int LOADING_UPLOAD_STEPS = 8;
 
 vec4 transform(const matrix4 &m, const vec4 &v)
 {
@@ -407,8 +414,10 @@ void ZoneScene::drawFrame()
 {
     if (!m_zone->isLoaded()) {
         m_pending = "the zone";
-        if (m_zone->isLoading())
+        if (m_zone->isLoading()) {
             drawLoadingSky();
+            uploadWhileLoading();
+        }
         return;
     }
     // Loaded, but the zone server has not let the player in yet.
@@ -445,6 +454,19 @@ void ZoneScene::drawFrame()
     }
     m_pending = !terrainReady ? "the terrain" : !objectsReady ? "the objects" : "the sky";
     addText("LOADING, PLEASE WAIT...", m_locFont, Qt::black, 10.0, 10.0);
+}
+
+// The terrain and the objects are built before the rest of the zone is read; their upload
+// need not wait for it.
+void ZoneScene::uploadWhileLoading()
+{
+    QElapsedTimer spent;
+    spent.start();
+    for (int step = 0; step < LOADING_UPLOAD_STEPS && spent.elapsed() < LOADING_UPLOAD_MS; step++) {
+        const bool terrainUploaded = m_zone->terrain()->upload();
+        if (m_zone->objects()->upload() && terrainUploaded)
+            return;
+    }
 }
 
 // What the zone shows of itself before it has loaded: the sky, without fog.

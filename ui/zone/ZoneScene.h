@@ -102,6 +102,7 @@ private:
     void layoutLog();
     void drawFrame();
     void drawLoadingSky();
+    void uploadWhileLoading();
     void addText(const QString &text, const QFont &font, Qt::GlobalColor color, double x, double y);
 
     Game *m_game;

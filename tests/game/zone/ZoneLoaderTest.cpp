@@ -131,6 +131,83 @@ TEST_F(ZoneLoaderTest, EveryFailureOfTheReadingIsReportedAsInline)
     }
 }
 
+// The objects and the characters are read beside the zone's own files, but a zone that fails
+// still fails at the same stage, once, as when everything is read in turn.
+TEST_F(ZoneLoaderTest, AFailureBesideTheZonesOwnFilesIsReportedAsInline)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ZoneArchiveWriter &)> damage;
+    };
+    const Case cases[] = {
+        {"missing object archive", [](ZoneArchiveWriter &w) { w.setWriteObjectArchive(false); }},
+        {"missing objects file", [](ZoneArchiveWriter &w) { w.setWriteObjectsWld(false); }},
+        {"terrain and objects both broken",
+         [](ZoneArchiveWriter &w) {
+             w.setRegionTreeCount(2);
+             w.setWriteObjectArchive(false);
+         }},
+        {"objects and lights both missing",
+         [](ZoneArchiveWriter &w) {
+             w.setWriteObjectsWld(false);
+             w.setWriteLightsWld(false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        ZoneArchiveWriter writer = stripZone("harbour");
+        c.damage(writer);
+        ASSERT_TRUE(writer.writeFile(caseDir.path()));
+        events.clear();
+        EXPECT_FALSE(zone->load(caseDir.path(), QString("harbour")));
+        const QStringList inlineEvents = events;
+        EXPECT_EQ(zoneSignals().filter("loadFailed"), QStringList({"loadFailed harbour"}));
+        zone->unload();
+        events.clear();
+        zone->startLoad(caseDir.path(), QString("harbour"));
+        ASSERT_TRUE(waitForLoad());
+        EXPECT_EQ(events, inlineEvents);
+        EXPECT_FALSE(zone->isLoaded());
+        zone->unload();
+    }
+}
+
+// A load dropped at any point, even while the files beside the zone's own are still read, is
+// waited for whole by the inline load that follows, and signals nothing after it.
+TEST_F(ZoneLoaderTest, AnInlineLoadWaitsForEveryWorkerOfTheLoadItCancels)
+{
+    ASSERT_TRUE(writeStripZone(assets.path(), "harbour"));
+    ASSERT_TRUE(writeStripZone(assets.path(), "harbour2"));
+    for (ZoneLoader::Stage stage : {ZoneLoader::ReadingArchives, ZoneLoader::BuildingTerrain,
+                                    ZoneLoader::PlacingObjects, ZoneLoader::Characters}) {
+        SCOPED_TRACE(ZoneLoader::stageText(stage).toStdString());
+        bool loadedInline = false;
+        const QMetaObject::Connection cancelling =
+            QObject::connect(zone->loader(), &ZoneLoader::stageChanged, [&](ZoneLoader::Stage now) {
+                if (now == stage && !loadedInline) {
+                    loadedInline = true;
+                    EXPECT_TRUE(zone->load(assets.path(), QString("harbour2")));
+                }
+            });
+        events.clear();
+        zone->startLoad(assets.path(), QString("harbour"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return loadedInline && !zone->isLoading(); }, LOAD_TIMEOUT_MS));
+        QObject::disconnect(cancelling);
+        // Whatever the dropped load had queued for this thread comes now, and is ignored.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(zoneSignals().filter("loaded"), QStringList({"loaded harbour2"}));
+        EXPECT_TRUE(zoneSignals().filter("loadFailed").isEmpty());
+        EXPECT_FALSE(zone->isLoading());
+        EXPECT_EQ(zone->info().shortName, "harbour2");
+        EXPECT_EQ(zone->terrain()->regionCount(), 3u);
+        EXPECT_EQ(zone->lights().size(), 3);
+        zone->unload();
+    }
+}
+
 TEST_F(ZoneLoaderTest, ASecondLoadCancelsTheFirstWhereverItIs)
 {
     ASSERT_TRUE(writeStripZone(assets.path(), "qeynos"));

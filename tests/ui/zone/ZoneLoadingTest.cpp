@@ -3,8 +3,10 @@
 #include "ZoneAssets.h"
 #include "ZoneViewerRig.h"
 #include "game/actors/CharacterActor.h"
+#include "game/model/AssetLoadState.h"
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneLoader.h"
+#include "game/zone/ZoneTerrain.h"
 #include "tools/stress-world/StressWorld.h"
 #include "ui/scene/SceneViewport.h"
 #include "ui/zone/GotoZoneDialog.h"
@@ -143,6 +145,29 @@ TEST_F(ZoneLoadingTest, TheViewPaintsEveryStageWithItsProgressWhileAZoneLoads)
     // Once loaded, the bar is gone.
     ASSERT_TRUE(paintFrame(m_window->viewport()));
     EXPECT_FALSE(scene()->progress().isShown());
+}
+
+// The terrain is built while the objects and characters are still to come, and the frames
+// that show the rest of the load already send it to the GPU.
+TEST_F(ZoneLoadingTest, TheTerrainGoesUpWhileTheRestOfTheZoneLoads)
+{
+    qint64 loadingFramesAfterTerrain = 0;
+    AssetLoadState terrainWhenLoaded = Unloaded;
+    QObject::connect(zone()->loader(), &ZoneLoader::stageChanged, [&](ZoneLoader::Stage stage) {
+        if (stage == ZoneLoader::PlacingObjects)
+            loadingFramesAfterTerrain = m_window->viewport()->framesPainted();
+    });
+    QObject::connect(zone(), &Zone::loaded, [&] {
+        loadingFramesAfterTerrain =
+            m_window->viewport()->framesPainted() - loadingFramesAfterTerrain;
+        terrainWhenLoaded = zone()->terrain()->state();
+    });
+    loadStressZone();
+    ASSERT_TRUE(waitForLoad());
+    ASSERT_TRUE(zone()->isLoaded());
+    ASSERT_GT(loadingFramesAfterTerrain, 0);
+    EXPECT_NE(terrainWhenLoaded, Loaded);
+    EXPECT_NE(terrainWhenLoaded, Unloaded);
 }
 
 TEST_F(ZoneLoadingTest, AGoToDuringALoadCancelsIt)
