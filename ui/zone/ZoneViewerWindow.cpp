@@ -25,6 +25,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ZoneViewerWindow::ZoneViewerWindow(Game *game, QWidget *parent) : QMainWindow(parent), m_game(game)
 {
     m_scene = new ZoneScene(game);
@@ -300,8 +302,14 @@ bool ZoneViewerWindow::hasLeftZone() const
 
 void ZoneViewerWindow::finishQuitting()
 {
-    if (m_quitting && hasLeftZone())
-        QApplication::closeAllWindows();
+    if (!m_quitting || !hasLeftZone())
+        return;
+    QApplication::closeAllWindows();
+    // Said outright: the quit that follows the last window's closing is dropped when a window
+    // shows before it is handled, as the launcher's may for a stage still on its way.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::none_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); }))
+        QCoreApplication::quit();
 }
 
 // Beside the view rather than over it, so that the keys can be tried while reading.

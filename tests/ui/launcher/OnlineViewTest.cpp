@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -244,12 +245,14 @@ TEST_F(OnlineViewTest, CampGoesBackToTheCharacterPage)
     EXPECT_EQ(launcherWindow->pages()->currentWidget(), launcherWindow->characterPage());
 }
 
-TEST_F(OnlineViewTest, QuitCampsThenEndsTheProgram)
+// File › Quit, with the program's own event loop driven on protocol time until it ends;
+// lastClosed runs when the last window has closed.
+static void quitThroughTheEventLoop(ClientRig &rig, ZoneViewerWindow *window,
+                                    const std::function<void()> &lastClosed)
 {
-    QAction *quit = fileAction(window.get(), "&Quit");
+    QAction *quit = fileAction(window, "&Quit");
     ASSERT_NE(quit, nullptr);
     QVector<LaunchStage> seen;
-    // The program's own event loop, driven on protocol time until the last window closes.
     QTimer driver;
     int ticks = 0;
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -262,13 +265,41 @@ TEST_F(OnlineViewTest, QuitCampsThenEndsTheProgram)
             rig.advance(500);
         }
     });
+    const QMetaObject::Connection closed =
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, lastClosed);
     driver.start(0);
     EXPECT_EQ(QApplication::exec(), 0)
         << "still " << Launcher::stageName(rig.launcher.stage()).toStdString();
     driver.stop();
+    QObject::disconnect(closed);
     EXPECT_EQ(seen, QVector<LaunchStage>({eLaunchCamping}));
     EXPECT_TRUE(rig.stages.contains(eLaunchLeavingZone));
     EXPECT_EQ(rig.zone.count(eOpLogout), 1);
+}
+
+TEST_F(OnlineViewTest, QuitCampsThenEndsTheProgram)
+{
+    quitThroughTheEventLoop(rig, window.get(), [] {});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(launcherWindow->isVisible());
+}
+
+// A window shown after the last one closed drops the quit Qt posts then, as the launcher's
+// window may show itself for a stage that was already on its way; the program ends all the
+// same.
+TEST_F(OnlineViewTest, QuitEndsTheProgramThoughAWindowShowsAfterTheLastClosed)
+{
+    QWidget passing;
+    // Queued now, so it runs before the quit Qt posts next.
+    quitThroughTheEventLoop(rig, window.get(), [&] {
+        QMetaObject::invokeMethod(
+            &passing,
+            [&] {
+                passing.show();
+                passing.hide();
+            },
+            Qt::QueuedConnection);
+    });
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(launcherWindow->isVisible());
 }
