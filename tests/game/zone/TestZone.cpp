@@ -44,3 +44,13 @@ bool writeStripZone(const QString &assetDir, const QString &name)
     sounds.addTrigger(SoundTriggerWriter::entry(2, vec3(25, 5, 0), 2, 20, 21));
     return stripZone(name).writeFile(assetDir) && sounds.writeFile(assetDir, name);
 }
+
+bool writeDamagedStripZone(const QString &assetDir, const QString &name,
+                           const std::function<void(ZoneArchiveWriter &)> &damage)
+{
+    if (!damage)
+        return true;
+    ZoneArchiveWriter writer = stripZone(name);
+    damage(writer);
+    return writer.writeFile(assetDir);
+}

@@ -112,11 +112,7 @@ TEST_F(ZoneLoaderTest, EveryFailureOfTheReadingIsReportedAsInline)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir caseDir;
-        if (c.damage) {
-            ZoneArchiveWriter writer = stripZone("qeynos");
-            c.damage(writer);
-            ASSERT_TRUE(writer.writeFile(caseDir.path()));
-        }
+        ASSERT_TRUE(writeDamagedStripZone(caseDir.path(), "qeynos", c.damage));
         events.clear();
         zone->startLoad(caseDir.path(), QString("qeynos"));
         ASSERT_TRUE(waitForLoad());
@@ -157,9 +153,7 @@ TEST_F(ZoneLoaderTest, AFailureBesideTheZonesOwnFilesIsReportedAsInline)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir caseDir;
-        ZoneArchiveWriter writer = stripZone("harbour");
-        c.damage(writer);
-        ASSERT_TRUE(writer.writeFile(caseDir.path()));
+        ASSERT_TRUE(writeDamagedStripZone(caseDir.path(), "harbour", c.damage));
         events.clear();
         EXPECT_FALSE(zone->load(caseDir.path(), QString("harbour")));
         const QStringList inlineEvents = events;

@@ -290,11 +290,7 @@ TEST_F(ZoneTest, EveryLoadFailureIsReported)
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir caseDir;
-        if (c.damage) {
-            ZoneArchiveWriter writer = stripZone("qeynos");
-            c.damage(writer);
-            ASSERT_TRUE(writer.writeFile(caseDir.path()));
-        }
+        ASSERT_TRUE(writeDamagedStripZone(caseDir.path(), "qeynos", c.damage));
         events.clear();
         EXPECT_FALSE(zone->load(caseDir.path(), QString("qeynos")));
         QStringList expected;
