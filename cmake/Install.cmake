@@ -58,6 +58,14 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(tarvane_changelog ALL DEPENDS ${changelog})
 install(FILES ${changelog} DESTINATION ${TARVANE_DOC_DIR})
 
+# Everything the install takes from the build, so that a build of only the programs
+# (scripts/setup --programs) can be installed too.
+add_custom_target(tarvane_installable)
+add_dependencies(tarvane_installable ${TARVANE_PROGRAMS} TarvanePlaintextAuth tarvane_changelog)
+if(TARGET tarvane_manual_pages)
+    add_dependencies(tarvane_installable tarvane_manual_pages)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
