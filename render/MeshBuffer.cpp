@@ -6,6 +6,7 @@
 #include "render/RenderContext.h"
 
 #include <algorithm>
+#include <vector>
 
 MeshBuffer::~MeshBuffer()
 {
@@ -30,11 +31,24 @@ void MeshBuffer::addMaterialGroups(MeshData *mesh)
 
 void MeshBuffer::upload(RenderContext *ctx)
 {
-    vertexBufferSize = unsigned(vertices.size()) * sizeof(Vertex);
-    indexBufferSize = unsigned(indices.size()) * sizeof(uint32_t);
-    vertexBuffer = ctx ? ctx->createBuffer(vertices.constData(), vertexBufferSize) : 0;
-    indexBuffer = ctx ? ctx->createBuffer(indices.constData(), indexBufferSize) : 0;
+    startUpload();
+    if (ctx && ctx->isValid()) {
+        std::vector<char> packed(vertexBufferSize);
+        vertexLayout.pack(vertices.constData(), unsigned(vertices.size()), packed.data());
+        vertexBuffer = ctx->createBuffer(packed.data(), vertexBufferSize);
+        indexBuffer = ctx->createBuffer(indices.constData(), indexBufferSize);
+    } else {
+        vertexBuffer = 0;
+        indexBuffer = 0;
+    }
     uploaded = true;
+}
+
+void MeshBuffer::startUpload()
+{
+    vertexLayout = VertexLayout::of(vertices.constData(), unsigned(vertices.size()));
+    vertexBufferSize = unsigned(vertices.size()) * vertexLayout.stride();
+    indexBufferSize = unsigned(indices.size()) * sizeof(uint32_t);
 }
 
 bool MeshBuffer::uploadStep(RenderContext *ctx, unsigned budget)
@@ -46,8 +60,7 @@ bool MeshBuffer::uploadStep(RenderContext *ctx, unsigned budget)
         return true;
     }
     if (m_sent == 0) {
-        vertexBufferSize = unsigned(vertices.size()) * sizeof(Vertex);
-        indexBufferSize = unsigned(indices.size()) * sizeof(uint32_t);
+        startUpload();
         vertexBuffer = ctx->createBuffer(nullptr, vertexBufferSize);
         indexBuffer = ctx->createBuffer(nullptr, indexBufferSize);
     }
@@ -56,9 +69,15 @@ bool MeshBuffer::uploadStep(RenderContext *ctx, unsigned budget)
         total - m_sent > std::max(budget, 1u) ? m_sent + std::max(budget, 1u) : total;
     while (m_sent < end) {
         if (m_sent < vertexBufferSize) {
-            const unsigned n = std::min(end, vertexBufferSize) - m_sent;
-            ctx->fillBuffer(vertexBuffer, m_sent,
-                            reinterpret_cast<const char *>(vertices.constData()) + m_sent, n);
+            // The whole vertices the step touches are packed, and its bytes of them sent.
+            const unsigned stride = vertexLayout.stride();
+            const unsigned stepEnd = std::min(end, vertexBufferSize);
+            const unsigned first = m_sent / stride;
+            const unsigned last = (stepEnd + stride - 1) / stride;
+            std::vector<char> packed(size_t(last - first) * stride);
+            vertexLayout.pack(vertices.constData() + first, last - first, packed.data());
+            const unsigned n = stepEnd - m_sent;
+            ctx->fillBuffer(vertexBuffer, m_sent, packed.data() + (m_sent - first * stride), n);
             m_sent += n;
         } else {
             const unsigned offset = m_sent - vertexBufferSize;

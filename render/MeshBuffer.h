@@ -3,6 +3,7 @@
 
 #include "render/MaterialGroup.h"
 #include "render/Vertex.h"
+#include "render/VertexLayout.h"
 
 #include <QVector>
 
@@ -13,7 +14,8 @@ class MeshData;
 class RenderContext;
 
 // Vertices, indices and instance colours of many meshes, drawn from static buffer objects
-// once uploaded, otherwise from the lists in main memory.
+// once uploaded, otherwise from the lists in main memory. The vertex buffer object holds the
+// vertices in vertexLayout, which upload chooses.
 class MeshBuffer
 {
 public:
@@ -44,6 +46,7 @@ public:
     QVector<uint32_t> colors;
     QVector<MaterialGroup> matGroups;
     QVector<MeshData *> meshes;
+    VertexLayout vertexLayout;
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
     unsigned colorBuffer = 0;
@@ -53,6 +56,9 @@ public:
     bool uploaded = false;
 
 private:
+    // Chooses the layout and the sizes of the buffer objects.
+    void startUpload();
+
     // Bytes of vertices and indices already sent by uploadStep.
     unsigned m_sent = 0;
 };

@@ -118,7 +118,6 @@ void RenderProgram::beginDrawMesh(const MeshBuffer *buffer, MaterialArray *mater
         m_projectionSet = true;
     }
     m_attributes.enable(VertexAttributes::POSITION);
-    m_attributes.enable(VertexAttributes::NORMAL);
     m_attributes.enable(VertexAttributes::TEX_COORDS);
     const bool skinning = bones && boneCount > 0;
     if (skinning) {
@@ -347,7 +346,6 @@ void RenderProgram::endDrawMesh()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     m_attributes.disable(VertexAttributes::BONE_INDEX);
     m_attributes.disable(VertexAttributes::POSITION);
-    m_attributes.disable(VertexAttributes::NORMAL);
     m_attributes.disable(VertexAttributes::TEX_COORDS);
     m_attributes.disable(VertexAttributes::COLOR);
     m_meshData.clear();

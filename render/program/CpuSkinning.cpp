@@ -19,17 +19,18 @@ void CpuSkinning::skin(const MeshBuffer *buffer, const BonePalette &bones)
 {
     if (!skinnable(buffer))
         return;
-    const GLsizeiptr size = GLsizeiptr(buffer->vertices.size()) * GLsizeiptr(sizeof(Vertex));
+    const VertexLayout &layout = buffer->vertexLayout;
+    const unsigned count = unsigned(buffer->vertices.size());
     glBindBuffer(GL_ARRAY_BUFFER, buffer->vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
-    auto *out = static_cast<Vertex *>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(layout.stride()), nullptr,
+                 GL_STREAM_DRAW);
+    auto *out = static_cast<char *>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
     if (out) {
-        for (int i = 0; i < buffer->vertices.size(); i++) {
-            const Vertex &v = buffer->vertices[i];
-            Vertex skinned = v;
-            if (v.bone >= 0 && v.bone < BonePalette::MAX_BONES)
-                skinned.position = bones.bone(v.bone).map(v.position);
-            out[i] = skinned;
+        for (unsigned i = 0; i < count; i++) {
+            Vertex skinned = buffer->vertices[int(i)];
+            if (skinned.bone >= 0 && skinned.bone < BonePalette::MAX_BONES)
+                skinned.position = bones.bone(skinned.bone).map(skinned.position);
+            layout.pack(&skinned, 1, out + size_t(i) * layout.stride());
         }
         glUnmapBuffer(GL_ARRAY_BUFFER);
     }
@@ -41,8 +42,11 @@ void CpuSkinning::restore(const MeshBuffer *buffer)
     if (!skinnable(buffer))
         return;
     glBindBuffer(GL_ARRAY_BUFFER, buffer->vertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0,
-                    GLsizeiptr(buffer->vertices.size()) * GLsizeiptr(sizeof(Vertex)),
-                    buffer->vertices.constData());
+    auto *out = static_cast<char *>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    if (out) {
+        buffer->vertexLayout.pack(buffer->vertices.constData(), unsigned(buffer->vertices.size()),
+                                  out);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -3,6 +3,7 @@
 #include "render/BufferSegment.h"
 #include "render/MeshBuffer.h"
 #include "render/ShaderSymbolInfo.h"
+#include "render/VertexLayout.h"
 #include "render/program/BufferOffset.h"
 
 #include <GL/glew.h>
@@ -13,7 +14,6 @@ namespace {
 
 const ShaderSymbolInfo ATTRIBUTE_NAMES[] = {
     {VertexAttributes::POSITION, "a_position"},
-    {VertexAttributes::NORMAL, "a_normal"},
     {VertexAttributes::TEX_COORDS, "a_texCoords"},
     {VertexAttributes::COLOR, "a_color"},
     {VertexAttributes::BONE_INDEX, "a_boneIndex"},
@@ -21,22 +21,48 @@ const ShaderSymbolInfo ATTRIBUTE_NAMES[] = {
     {VertexAttributes::COLOR_BASE, "a_colorBase"},
     {0, nullptr}};
 
-// Where each attribute read from the vertices lies in a Vertex, and what it holds.
+// Where each attribute read from the vertices lies in a Vertex in main memory and in a vertex
+// buffer object, and what it holds.
 struct VertexField
 {
     VertexAttributes::ID id;
     GLint components;
     GLenum type;
     GLboolean normalized;
-    size_t offset;
+    size_t memoryOffset;
+    size_t bufferOffset;
 };
 
-const VertexField VERTEX_FIELDS[] = {
-    {VertexAttributes::POSITION, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
-    {VertexAttributes::NORMAL, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, normal)},
-    {VertexAttributes::TEX_COORDS, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, texCoords)},
-    {VertexAttributes::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
-    {VertexAttributes::BONE_INDEX, 1, GL_INT, GL_FALSE, offsetof(Vertex, bone)}};
+const VertexField VERTEX_FIELDS[] = {{VertexAttributes::POSITION, 3, GL_FLOAT, GL_FALSE,
+                                      offsetof(Vertex, position), VertexLayout::POSITION_OFFSET},
+                                     {VertexAttributes::TEX_COORDS, 3, GL_FLOAT, GL_FALSE,
+                                      offsetof(Vertex, texCoords), VertexLayout::TEX_COORDS_OFFSET},
+                                     {VertexAttributes::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                      offsetof(Vertex, color), VertexLayout::COLOR_OFFSET},
+                                     {VertexAttributes::BONE_INDEX, 1, GL_INT, GL_FALSE,
+                                      offsetof(Vertex, bone), VertexLayout::BONE_OFFSET}};
+
+const VertexField &fieldOf(VertexAttributes::ID id)
+{
+    for (const VertexField &field : VERTEX_FIELDS) {
+        if (field.id == id)
+            return field;
+    }
+    return VERTEX_FIELDS[0];
+}
+
+// With the buffer's vertex buffer object bound when it has one.
+void pointAt(GLuint location, const MeshBuffer *buffer, const VertexField &field)
+{
+    if (buffer->vertexBuffer != 0)
+        glVertexAttribPointer(location, field.components, field.type, field.normalized,
+                              GLsizei(buffer->vertexLayout.stride()),
+                              bufferOffset(nullptr, field.bufferOffset));
+    else
+        glVertexAttribPointer(location, field.components, field.type, field.normalized,
+                              sizeof(Vertex),
+                              bufferOffset(buffer->vertices.constData(), field.memoryOffset));
+}
 
 } // namespace
 
@@ -66,18 +92,21 @@ void VertexAttributes::disable(ID id) const
 
 void VertexAttributes::pointAtVertices(const MeshBuffer *buffer) const
 {
-    const void *base = nullptr;
-    if (buffer->vertexBuffer != 0)
+    const bool inBuffer = buffer->vertexBuffer != 0;
+    if (inBuffer)
         glBindBuffer(GL_ARRAY_BUFFER, buffer->vertexBuffer);
-    else
-        base = buffer->vertices.constData();
     for (const VertexField &field : VERTEX_FIELDS) {
-        if (has(field.id))
-            glVertexAttribPointer(location(field.id), field.components, field.type,
-                                  field.normalized, sizeof(Vertex),
-                                  bufferOffset(base, field.offset));
+        if (!has(field.id))
+            continue;
+        if (inBuffer && field.id == BONE_INDEX && !buffer->vertexLayout.hasBones()) {
+            // Every vertex has bone 0, which the buffer object leaves out.
+            glDisableVertexAttribArray(location(field.id));
+            glVertexAttrib1f(location(field.id), 0.0f);
+        } else {
+            pointAt(location(field.id), buffer, field);
+        }
     }
-    if (buffer->vertexBuffer != 0)
+    if (inBuffer)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -103,13 +132,9 @@ void VertexAttributes::pointAtColors(const MeshBuffer *buffer, const BufferSegme
         }
     } else if (!bound) {
         glEnableVertexAttribArray(color);
-        const void *base = nullptr;
         if (buffer->vertexBuffer != 0)
             glBindBuffer(GL_ARRAY_BUFFER, buffer->vertexBuffer);
-        else
-            base = buffer->vertices.constData();
-        glVertexAttribPointer(color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              bufferOffset(base, offsetof(Vertex, color)));
+        pointAt(color, buffer, fieldOf(COLOR));
         bound = true;
     }
 }

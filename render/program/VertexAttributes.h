@@ -13,7 +13,6 @@ public:
     enum ID
     {
         POSITION,
-        NORMAL,
         TEX_COORDS,
         COLOR,
         BONE_INDEX,

@@ -6,7 +6,6 @@ const int DEBUG_TEX_FACTOR = 3;
 const int DEBUG_DIFFUSE = 4;
 
 attribute vec3 a_position;
-attribute vec3 a_normal;
 attribute vec3 a_texCoords;
 attribute vec4 a_color;
 

@@ -7,7 +7,6 @@ const int DEBUG_TEX_FACTOR = 3;
 const int NO_COLORS = -2;
 
 in vec3 a_position;
-in vec3 a_normal;
 in vec3 a_texCoords;
 in vec4 a_color;
 in mat4 a_modelViewMatrix;

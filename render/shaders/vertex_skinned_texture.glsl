@@ -1,6 +1,5 @@
 // Skinned vertex stage: bone i is row i of a 2 × 256 float texture (translation, rotation).
 attribute vec3 a_position;
-attribute vec3 a_normal;
 attribute vec3 a_texCoords;
 attribute vec4 a_color;
 attribute float a_boneIndex;

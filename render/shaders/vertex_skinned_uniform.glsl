@@ -1,6 +1,5 @@
 // Skinned vertex stage: two vec4 per bone (translation, rotation) in a uniform array.
 attribute vec3 a_position;
-attribute vec3 a_normal;
 attribute vec3 a_texCoords;
 attribute vec4 a_color;
 attribute float a_boneIndex;

@@ -77,6 +77,57 @@ TEST(MeshBufferTest, UpdateTexCoordsAssignsEachVertexOnce)
     EXPECT_EQ(buffer.vertices[4].texCoords.x, 1.0f);
 }
 
+// Each layout holds exactly the fields the shaders read, at its offsets; the bone only where a
+// vertex has one other than 0.
+TEST(MeshBufferTest, VertexLayoutsKeepWhatTheShadersRead)
+{
+    Vertex a;
+    a.position = vec3(1.5f, -2.0f, 3.25f);
+    a.normal = vec3(0, 0, 1);
+    a.texCoords = vec3(0.5f, 0.75f, 4.0f);
+    a.color = 0x80402010u;
+    Vertex b = a;
+    b.position = vec3(-7.0f, 8.0f, 9.0f);
+    b.bone = 255;
+    struct Case
+    {
+        const char *name;
+        QVector<Vertex> vertices;
+        bool bones;
+        unsigned stride;
+    };
+    const Case cases[] = {{"no vertices", {}, false, 28},
+                          {"bone 0 only", {a, a}, false, 28},
+                          {"a vertex with a bone", {a, b}, true, 32}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VertexLayout layout =
+            VertexLayout::of(c.vertices.constData(), unsigned(c.vertices.size()));
+        EXPECT_EQ(layout.hasBones(), c.bones);
+        EXPECT_EQ(layout.stride(), c.stride);
+        QByteArray out(c.vertices.size() * int(c.stride) + 1, char(0x5a));
+        layout.pack(c.vertices.constData(), unsigned(c.vertices.size()), out.data());
+        EXPECT_EQ(out.back(), char(0x5a)) << "nothing written past the vertices";
+        for (int i = 0; i < c.vertices.size(); i++) {
+            const Vertex &v = c.vertices[i];
+            const char *at = out.constData() + i * int(c.stride);
+            vec3 position, texCoords;
+            uint32_t color = 0;
+            std::memcpy(&position, at + VertexLayout::POSITION_OFFSET, sizeof(position));
+            std::memcpy(&texCoords, at + VertexLayout::TEX_COORDS_OFFSET, sizeof(texCoords));
+            std::memcpy(&color, at + VertexLayout::COLOR_OFFSET, sizeof(color));
+            EXPECT_EQ(std::memcmp(&position, &v.position, sizeof(position)), 0);
+            EXPECT_EQ(std::memcmp(&texCoords, &v.texCoords, sizeof(texCoords)), 0);
+            EXPECT_EQ(color, v.color);
+            if (c.bones) {
+                int32_t bone = -1;
+                std::memcpy(&bone, at + VertexLayout::BONE_OFFSET, sizeof(bone));
+                EXPECT_EQ(bone, v.bone);
+            }
+        }
+    }
+}
+
 using MeshBufferGLTest = RenderFixture;
 
 TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
@@ -97,7 +148,8 @@ TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
 
     buffer.upload(m_ctx.get());
     EXPECT_TRUE(buffer.uploaded);
-    EXPECT_EQ(buffer.vertexBufferSize, 4u * 48u);
+    // The buffer object keeps position, texture coordinates and colour of each vertex.
+    EXPECT_EQ(buffer.vertexBufferSize, 4u * 28u);
     EXPECT_EQ(buffer.indexBufferSize, 6u * 4u);
     const unsigned vertexBuffer = buffer.vertexBuffer;
     ASSERT_TRUE(glIsBuffer(vertexBuffer));
@@ -141,7 +193,14 @@ TEST_F(MeshBufferGLTest, UploadStepsSendTheListsInPieces)
     MeshBuffer reference;
     addQuad(reference, 0, 0, 8, 8, -1, 1, 1, 0, 1);
     addQuad(reference, 8, 0, 16, 8, -1, 1, 1, 0, 1);
-    const unsigned vertexBytes = unsigned(reference.vertices.size()) * sizeof(Vertex);
+    // One vertex with a bone gives every vertex its bone in the buffer object.
+    reference.vertices[5].bone = 7;
+    const VertexLayout layout =
+        VertexLayout::of(reference.vertices.constData(), unsigned(reference.vertices.size()));
+    ASSERT_TRUE(layout.hasBones());
+    const unsigned vertexBytes = unsigned(reference.vertices.size()) * layout.stride();
+    QByteArray packed(int(vertexBytes), 0);
+    layout.pack(reference.vertices.constData(), unsigned(reference.vertices.size()), packed.data());
     const unsigned indexBytes = unsigned(reference.indices.size()) * sizeof(uint32_t);
     const unsigned total = vertexBytes + indexBytes;
     for (unsigned budget : {0u, 1u, 40u, vertexBytes, vertexBytes + 4u, total, total * 2u}) {
@@ -164,8 +223,7 @@ TEST_F(MeshBufferGLTest, UploadStepsSendTheListsInPieces)
         glBindBuffer(GL_ARRAY_BUFFER, buffer.indexBuffer);
         glGetBufferSubData(GL_ARRAY_BUFFER, 0, indexBytes, indices.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        EXPECT_EQ(std::memcmp(vertices.constData(), reference.vertices.constData(), vertexBytes),
-                  0);
+        EXPECT_EQ(vertices, packed);
         EXPECT_EQ(std::memcmp(indices.constData(), reference.indices.constData(), indexBytes), 0);
         buffer.clear(m_ctx.get());
     }

@@ -457,6 +457,34 @@ TEST_F(RenderProgramTest, SkinningInTheShaderMovesVerticesAsTheCPUPathDoes)
     array.clear(m_ctx.get());
 }
 
+// A buffer object without bones (every vertex has bone 0) is skinned by bone 0 on every path.
+TEST_F(RenderProgramTest, VerticesThatAllHaveBoneZeroFollowThatBone)
+{
+    MaterialArray array;
+    array.setMaterial(0, makeMaterial({}));
+    completeUpload(array);
+
+    MeshBuffer buffer;
+    addQuad(buffer, 2, 2, 10, 6, -1, 1, 1, 0, 0, 0xff000000u, 0);
+    buffer.upload(m_ctx.get());
+    ASSERT_FALSE(buffer.vertexLayout.hasBones());
+    QVector<BoneTransform> bones(2, BoneTransform::identity());
+    bones[0] = BoneTransform(vec3(40, 40, 0), vec4(0, 0, 1, 0));
+    for (RenderContext::Shader shader :
+         {RenderContext::BasicShader, RenderContext::SkinningUniformShader,
+          RenderContext::SkinningTextureShader}) {
+        SCOPED_TRACE(shader);
+        drawFrame(m_ctx->programByID(shader), buffer, array, vec4(1, 1, 1, 1), bones.constData(),
+                  unsigned(bones.size()));
+        EXPECT_TRUE(colourNear(pixel(34, 36), {0, 0, 0, 255}));
+        EXPECT_TRUE(colourNear(pixel(6, 4), {255, 255, 255, 255}));
+    }
+    drawFrame(basic(), buffer, array, vec4(1, 1, 1, 1));
+    EXPECT_TRUE(colourNear(pixel(6, 4), {0, 0, 0, 255}));
+    buffer.clear(m_ctx.get());
+    array.clear(m_ctx.get());
+}
+
 TEST_F(RenderProgramTest, BatchesMergeAdjacentGroupsOfOneSharedTexture)
 {
     MaterialArray array;

@@ -112,7 +112,8 @@ TEST_F(ObjectPackTest, UploadsAllModelsIntoOneBufferAndAnimatesTextures)
         EXPECT_TRUE(buffer->uploaded);
         EXPECT_TRUE(buffer->vertices.isEmpty());
         EXPECT_TRUE(buffer->indices.isEmpty());
-        EXPECT_EQ(buffer->vertexBufferSize, 6u * 48u);
+        // The hierarchical model's vertices have bones, which the buffer object keeps.
+        EXPECT_EQ(buffer->vertexBufferSize, 6u * 32u);
 
         testing::internal::CaptureStderr();
         const bool uploaded = waitUntil([&] {
