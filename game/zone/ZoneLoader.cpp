@@ -10,6 +10,7 @@
 #include "game/zone/Zone.h"
 #include "game/zone/ZoneHost.h"
 #include "game/zone/ZoneTerrain.h"
+#include "render/UploadState.h"
 
 #include <QTimer>
 
@@ -161,12 +162,16 @@ void ZoneLoader::readInBackground(Job &job, Zone *zone, PackHost *host)
             } else {
                 readCharacters(files, host, job.cancelled, job.filesRead);
             }
+            returnFreedMemory();
         }
     };
     std::vector<std::thread> others;
     for (int i = 1; i < workerCount(); i++)
         others.emplace_back(readOtherParts);
     readZoneFiles(files, zone, job.cancelled, job.filesRead);
+    // What parsing freed on this thread's heap would otherwise stay resident until the end of
+    // the load, under the GPU's copies of what it built.
+    returnFreedMemory();
     // From here on the zone's thread owns the archive and the zone's own files.
     QMetaObject::invokeMethod(
         this, [this, id] { jobZoneFilesRead(id); }, Qt::QueuedConnection);
