@@ -76,9 +76,9 @@ void WLDMesh::importVertexData(MeshBuffer *buffer, BufferSegment &segment)
         Vertex v;
         v.position = def.vertices[i] + def.center;
         if (i < def.normals.size())
-            v.normal = def.normals[i];
+            v.normal = def.normals[i].vector();
         if (i < def.texCoords.size())
-            v.texCoords = vec3(def.texCoords[i], 0.0f);
+            v.texCoords = vec3(def.texCoords[i].vector(), 0.0f);
         if (hasColors)
             v.color = i < def.colors.size() ? def.colors[i] : 0u;
         else

@@ -9,16 +9,6 @@ struct Short3
     qint16 x, y, z;
 };
 
-struct Short2
-{
-    qint16 u, v;
-};
-
-struct SignedByte3
-{
-    qint8 x, y, z;
-};
-
 struct Byte4
 {
     quint8 b[4];
@@ -97,34 +87,8 @@ bool MeshDefFragment::unpack(WLDReader *reader)
         return true;
     }
 
-    QVector<Short2> uvs;
-    const bool allTexCoords = body.readList("hh", counts[TEX_COORDS], uvs);
-    if (!body.claimConverted(quint64(uvs.size()), sizeof(Short2), sizeof(vec2))) {
-        return true;
-    }
-    texCoords.reserve(uvs.size());
-    texCoords.resize(uvs.size());
-    vec2 *texCoord = texCoords.data();
-    for (int i = 0; i < uvs.size(); ++i) {
-        texCoord[i] = vec2(uvs.at(i).u / 256.0f, uvs.at(i).v / 256.0f);
-    }
-    if (!allTexCoords) {
-        return true;
-    }
-
-    QVector<SignedByte3> storedNormals;
-    const bool allNormals = body.readList("bbb", counts[NORMALS], storedNormals);
-    if (!body.claimConverted(quint64(storedNormals.size()), sizeof(SignedByte3), sizeof(vec3))) {
-        return true;
-    }
-    normals.reserve(storedNormals.size());
-    normals.resize(storedNormals.size());
-    vec3 *normal = normals.data();
-    for (int i = 0; i < storedNormals.size(); ++i) {
-        const SignedByte3 &n = storedNormals.at(i);
-        normal[i] = vec3(n.x / 127.0f, n.y / 127.0f, n.z / 127.0f);
-    }
-    if (!allNormals) {
+    if (!body.readList("hh", counts[TEX_COORDS], texCoords) ||
+        !body.readList("bbb", counts[NORMALS], normals)) {
         return true;
     }
 

@@ -23,6 +23,25 @@ public:
         quint16 index = 0;
     };
 
+    // Normals and texture coordinates stay as stored, a quarter and a half of their
+    // floats, since the terrain of a large zone keeps millions of them.
+    struct StoredNormal
+    {
+        qint8 x = 0;
+        qint8 y = 0;
+        qint8 z = 0;
+
+        vec3 vector() const { return vec3(x / 127.0f, y / 127.0f, z / 127.0f); }
+    };
+
+    struct StoredTexCoord
+    {
+        qint16 u = 0;
+        qint16 v = 0;
+
+        vec2 vector() const { return vec2(u / 256.0f, v / 256.0f); }
+    };
+
     MeshDefFragment();
     ~MeshDefFragment() override;
     bool unpack(WLDReader *reader) override;
@@ -37,8 +56,8 @@ public:
     AABox boundingBox;
     quint16 size9 = 0;
     QVector<vec3> vertices;
-    QVector<vec2> texCoords;
-    QVector<vec3> normals;
+    QVector<StoredTexCoord> texCoords;
+    QVector<StoredNormal> normals;
     // 0xAARRGGBB from the stored bytes R G B A.
     QVector<quint32> colors;
     QVector<quint16> polygonFlags;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -163,9 +164,9 @@ TEST(GeometryFragments, RoundTripThroughTheKit)
     ASSERT_EQ(md->vertices.size(), meshDef.vertices.size());
     for (int i = 0; i < md->vertices.size(); ++i) {
         expectVec(md->vertices[i], meshDef.vertices[i]);
-        expectVec(md->normals[i], meshDef.normals[i]);
-        EXPECT_FLOAT_EQ(md->texCoords[i].x, meshDef.texCoords[i].x);
-        EXPECT_FLOAT_EQ(md->texCoords[i].y, meshDef.texCoords[i].y);
+        expectVec(md->normals[i].vector(), meshDef.normals[i]);
+        EXPECT_FLOAT_EQ(md->texCoords[i].vector().x, meshDef.texCoords[i].x);
+        EXPECT_FLOAT_EQ(md->texCoords[i].vector().y, meshDef.texCoords[i].y);
     }
     EXPECT_EQ(md->texCoords.size(), meshDef.texCoords.size());
     EXPECT_EQ(md->normals.size(), meshDef.normals.size());
@@ -291,11 +292,65 @@ TEST(GeometryFragments, MeshFixedPointScaling)
         ASSERT_EQ(mesh->vertices.size(), 1);
         expectVec(mesh->vertices[0], c.expected);
         ASSERT_EQ(mesh->texCoords.size(), 1);
-        EXPECT_FLOAT_EQ(mesh->texCoords[0].x, 0.5f);
-        EXPECT_FLOAT_EQ(mesh->texCoords[0].y, -1.0f);
+        EXPECT_FLOAT_EQ(mesh->texCoords[0].vector().x, 0.5f);
+        EXPECT_FLOAT_EQ(mesh->texCoords[0].vector().y, -1.0f);
         ASSERT_EQ(mesh->normals.size(), 1);
-        expectVec(mesh->normals[0], vec3(1.0f, 0.0f, -1.0f));
+        expectVec(mesh->normals[0].vector(), vec3(1.0f, 0.0f, -1.0f));
     }
+}
+
+quint32 bitsOf(float f)
+{
+    quint32 bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+// Kept as stored, normals and texture coordinates must still read as the very floats that
+// dividing the stored values gives, to the bit, at both ends of their range.
+TEST(GeometryFragments, StoredNormalsAndTexCoordsDecodeToTheDividedFloats)
+{
+    const qint8 normalBytes[] = {-128, -127, 0, 127};
+    const qint16 texValues[] = {-32768, -1, 0, 1, 32767};
+    const int normalCount = int(std::size(normalBytes));
+    const int texCount = int(std::size(texValues));
+    // Each axis meets every value, so a swapped or shared axis shows.
+    WldWriter writer;
+    RawMesh raw;
+    for (int i = 0; i < normalCount; ++i) {
+        for (int axis = 0; axis < 3; ++axis) {
+            raw.normals.append(normalBytes[(i + axis) % normalCount]);
+        }
+    }
+    for (int i = 0; i < texCount; ++i) {
+        raw.texCoords << texValues[i] << texValues[texCount - 1 - i];
+    }
+    const unsigned int id = raw.add(writer);
+    LoadedWld loaded(writer);
+    MeshDefFragment *mesh = loaded.get<MeshDefFragment>(id);
+    ASSERT_TRUE(mesh);
+
+    ASSERT_EQ(mesh->normals.size(), normalCount);
+    for (int i = 0; i < normalCount; ++i) {
+        const vec3 n = mesh->normals[i].vector();
+        const float axes[3] = {n.x, n.y, n.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            const qint8 stored = normalBytes[(i + axis) % normalCount];
+            SCOPED_TRACE(int(stored));
+            EXPECT_EQ(bitsOf(axes[axis]), bitsOf(stored / 127.0f));
+        }
+    }
+    ASSERT_EQ(mesh->texCoords.size(), texCount);
+    for (int i = 0; i < texCount; ++i) {
+        SCOPED_TRACE(texValues[i]);
+        const vec2 t = mesh->texCoords[i].vector();
+        EXPECT_EQ(bitsOf(t.x), bitsOf(texValues[i] / 256.0f));
+        EXPECT_EQ(bitsOf(t.y), bitsOf(texValues[texCount - 1 - i] / 256.0f));
+    }
+    EXPECT_EQ(mesh->normals[3].vector().x, 1.0f);
+    EXPECT_EQ(mesh->normals[1].vector().x, -1.0f);
+    EXPECT_EQ(mesh->texCoords[0].vector().x, -128.0f);
+    EXPECT_EQ(mesh->texCoords[4].vector().x, 127.99609375f);
 }
 
 TEST(GeometryFragments, MeshColoursSwapRedAndBlueButLightingColoursDoNot)

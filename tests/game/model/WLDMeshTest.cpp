@@ -44,8 +44,8 @@ MeshDefFragment quadDef()
     def.center = vec3(10, 20, 30);
     def.vertices = {vec3(0, 0, 0), vec3(1, 0, 0), vec3(1, 1, 0), vec3(0, 1, 2)};
     def.boundingBox = AABox(vec3(0, 0, 0), vec3(1, 1, 2));
-    def.normals = {vec3(0, 0, 1), vec3(0, 1, 0)};
-    def.texCoords = {vec2(0.5f, 0.25f)};
+    def.normals = {{0, 0, 127}, {0, 127, 0}};
+    def.texCoords = {{128, 64}};
     def.indices = {0, 1, 2, 0, 2, 3};
     def.materialGroups = {{1, 2}, {1, 0}};
     def.vertexPieces = {{1, 4}, {2, 7}};
