@@ -6,6 +6,7 @@
 #include "render/RenderContext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 MeshBuffer::~MeshBuffer()
@@ -29,14 +30,31 @@ void MeshBuffer::addMaterialGroups(MeshData *mesh)
     }
 }
 
+namespace {
+
+// Sends bytes from to to of a list that pack writes element by element, stride bytes each:
+// the whole elements the range touches are packed and its bytes of them sent.
+template <typename Pack>
+void sendPacked(RenderContext *ctx, unsigned name, unsigned from, unsigned to, unsigned stride,
+                const Pack &pack)
+{
+    const unsigned first = from / stride;
+    const unsigned last = (to + stride - 1) / stride;
+    std::vector<char> packed(size_t(last - first) * stride);
+    pack(first, last - first, packed.data());
+    ctx->fillBuffer(name, from, packed.data() + (from - first * stride), to - from);
+}
+
+} // namespace
+
 void MeshBuffer::upload(RenderContext *ctx)
 {
     startUpload();
     if (ctx && ctx->isValid()) {
-        std::vector<char> packed(vertexBufferSize);
-        vertexLayout.pack(vertices.constData(), unsigned(vertices.size()), packed.data());
-        vertexBuffer = ctx->createBuffer(packed.data(), vertexBufferSize);
-        indexBuffer = ctx->createBuffer(indices.constData(), indexBufferSize);
+        vertexBuffer = ctx->createBuffer(nullptr, vertexBufferSize);
+        indexBuffer = ctx->createBuffer(nullptr, indexBufferSize);
+        sendVertices(ctx, 0, vertexBufferSize);
+        sendIndices(ctx, 0, indexBufferSize);
     } else {
         vertexBuffer = 0;
         indexBuffer = 0;
@@ -48,7 +66,36 @@ void MeshBuffer::startUpload()
 {
     vertexLayout = VertexLayout::of(vertices.constData(), unsigned(vertices.size()));
     vertexBufferSize = unsigned(vertices.size()) * vertexLayout.stride();
-    indexBufferSize = unsigned(indices.size()) * sizeof(uint32_t);
+    shortIndices = std::all_of(indices.cbegin(), indices.cend(),
+                               [](uint32_t index) { return index <= 0xFFFFu; });
+    indexBufferSize = unsigned(indices.size()) * indexSize();
+}
+
+void MeshBuffer::sendVertices(RenderContext *ctx, unsigned from, unsigned to) const
+{
+    if (from < to)
+        sendPacked(ctx, vertexBuffer, from, to, vertexLayout.stride(),
+                   [this](unsigned first, unsigned count, char *out) {
+                       vertexLayout.pack(vertices.constData() + first, count, out);
+                   });
+}
+
+void MeshBuffer::sendIndices(RenderContext *ctx, unsigned from, unsigned to) const
+{
+    if (from >= to)
+        return;
+    if (!shortIndices) {
+        ctx->fillBuffer(indexBuffer, from,
+                        reinterpret_cast<const char *>(indices.constData()) + from, to - from);
+        return;
+    }
+    sendPacked(ctx, indexBuffer, from, to, sizeof(uint16_t),
+               [this](unsigned first, unsigned count, char *out) {
+                   for (unsigned i = 0; i < count; i++) {
+                       const uint16_t index = uint16_t(indices[int(first + i)]);
+                       std::memcpy(out + i * sizeof(index), &index, sizeof(index));
+                   }
+               });
 }
 
 bool MeshBuffer::uploadStep(RenderContext *ctx, unsigned budget)
@@ -67,26 +114,11 @@ bool MeshBuffer::uploadStep(RenderContext *ctx, unsigned budget)
     const unsigned total = vertexBufferSize + indexBufferSize;
     const unsigned end =
         total - m_sent > std::max(budget, 1u) ? m_sent + std::max(budget, 1u) : total;
-    while (m_sent < end) {
-        if (m_sent < vertexBufferSize) {
-            // The whole vertices the step touches are packed, and its bytes of them sent.
-            const unsigned stride = vertexLayout.stride();
-            const unsigned stepEnd = std::min(end, vertexBufferSize);
-            const unsigned first = m_sent / stride;
-            const unsigned last = (stepEnd + stride - 1) / stride;
-            std::vector<char> packed(size_t(last - first) * stride);
-            vertexLayout.pack(vertices.constData() + first, last - first, packed.data());
-            const unsigned n = stepEnd - m_sent;
-            ctx->fillBuffer(vertexBuffer, m_sent, packed.data() + (m_sent - first * stride), n);
-            m_sent += n;
-        } else {
-            const unsigned offset = m_sent - vertexBufferSize;
-            const unsigned n = end - m_sent;
-            ctx->fillBuffer(indexBuffer, offset,
-                            reinterpret_cast<const char *>(indices.constData()) + offset, n);
-            m_sent += n;
-        }
-    }
+    sendVertices(ctx, m_sent, std::min(end, vertexBufferSize));
+    if (end > vertexBufferSize)
+        sendIndices(ctx, std::max(m_sent, vertexBufferSize) - vertexBufferSize,
+                    end - vertexBufferSize);
+    m_sent = end;
     uploaded = m_sent >= total;
     return uploaded;
 }

@@ -14,8 +14,8 @@ class MeshData;
 class RenderContext;
 
 // Vertices, indices and instance colours of many meshes, drawn from static buffer objects
-// once uploaded, otherwise from the lists in main memory. The vertex buffer object holds the
-// vertices in vertexLayout, which upload chooses.
+// once uploaded, otherwise from the lists in main memory. The buffer objects hold the vertices
+// in vertexLayout and the indices in 16 bits where they fit, as upload chooses.
 class MeshBuffer
 {
 public:
@@ -47,6 +47,9 @@ public:
     QVector<MaterialGroup> matGroups;
     QVector<MeshData *> meshes;
     VertexLayout vertexLayout;
+    // The index buffer object holds 16-bit indices, as no index is larger.
+    bool shortIndices = false;
+    unsigned indexSize() const { return shortIndices ? 2u : 4u; }
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
     unsigned colorBuffer = 0;
@@ -56,8 +59,11 @@ public:
     bool uploaded = false;
 
 private:
-    // Chooses the layout and the sizes of the buffer objects.
+    // Chooses the layouts and the sizes of the buffer objects.
     void startUpload();
+    // Bytes from to to of each buffer object.
+    void sendVertices(RenderContext *ctx, unsigned from, unsigned to) const;
+    void sendIndices(RenderContext *ctx, unsigned from, unsigned to) const;
 
     // Bytes of vertices and indices already sent by uploadStep.
     unsigned m_sent = 0;

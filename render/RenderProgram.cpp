@@ -132,10 +132,16 @@ void RenderProgram::beginDrawMesh(const MeshBuffer *buffer, MaterialArray *mater
 
 void RenderProgram::bindIndices(const MeshBuffer *buffer)
 {
+    m_meshData.indexType = GL_UNSIGNED_INT;
+    m_meshData.indexSize = sizeof(uint32_t);
     if (buffer->indexBuffer != 0) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer->indexBuffer);
         m_meshData.indices = nullptr;
         m_meshData.haveIndices = true;
+        if (buffer->shortIndices) {
+            m_meshData.indexType = GL_UNSIGNED_SHORT;
+            m_meshData.indexSize = sizeof(uint16_t);
+        }
     } else if (!buffer->indices.isEmpty()) {
         m_meshData.indices = buffer->indices.constData();
         m_meshData.haveIndices = true;
@@ -283,8 +289,8 @@ void RenderProgram::drawInstancedGroup(const MaterialGroup &group, unsigned coun
     applyBlending();
     if (m_meshData.haveIndices)
         glDrawElementsInstanced(
-            GL_TRIANGLES, GLsizei(group.count), GL_UNSIGNED_INT,
-            bufferOffset(m_meshData.indices, size_t(group.offset) * sizeof(uint32_t)),
+            GL_TRIANGLES, GLsizei(group.count), m_meshData.indexType,
+            bufferOffset(m_meshData.indices, size_t(group.offset) * m_meshData.indexSize),
             GLsizei(count));
     else
         glDrawArraysInstanced(GL_TRIANGLES, GLint(group.offset), GLsizei(group.count),
@@ -330,8 +336,9 @@ void RenderProgram::drawMaterialGroup(const MaterialGroup &group)
 {
     applyBlending();
     if (m_meshData.haveIndices)
-        glDrawElements(GL_TRIANGLES, GLsizei(group.count), GL_UNSIGNED_INT,
-                       bufferOffset(m_meshData.indices, size_t(group.offset) * sizeof(uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, GLsizei(group.count), m_meshData.indexType,
+            bufferOffset(m_meshData.indices, size_t(group.offset) * m_meshData.indexSize));
     else
         glDrawArrays(GL_TRIANGLES, GLint(group.offset), GLsizei(group.count));
     m_drawCalls++;

@@ -130,6 +130,30 @@ TEST(MeshBufferTest, VertexLayoutsKeepWhatTheShadersRead)
 
 using MeshBufferGLTest = RenderFixture;
 
+// A buffer of more vertices than 16 bits reach keeps 32-bit indices and draws its last quad.
+TEST_F(MeshBufferGLTest, IndicesPastSixteenBitsDrawTheirVertices)
+{
+    MaterialArray array;
+    array.setMaterial(0, makeMaterial({solidImage(4, 4, qRgb(255, 255, 0))}));
+    completeUpload(array);
+    MeshBuffer buffer;
+    buffer.vertices.resize(0x10000);
+    addQuad(buffer, 0, 0, SIZE, SIZE, -1, 1, 1, 0, 0);
+    buffer.updateTexCoords(&array, buffer.matGroups.constData(), 1, 0, false);
+    buffer.upload(m_ctx.get());
+    EXPECT_FALSE(buffer.shortIndices);
+    EXPECT_EQ(buffer.indexBufferSize, 6u * 4u);
+    RenderProgram *program = m_ctx->programByID(RenderContext::BasicShader);
+    ASSERT_TRUE(m_ctx->beginFrame(vec4(0, 0, 0, 1)));
+    program->beginDrawMesh(&buffer, &array, nullptr, 0);
+    program->drawMesh();
+    program->endDrawMesh();
+    m_ctx->endFrame();
+    EXPECT_TRUE(colourNear(pixel(30, 30), {255, 255, 0, 255}));
+    buffer.clear(m_ctx.get());
+    array.clear(m_ctx.get());
+}
+
 TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
 {
     MaterialArray array;
@@ -150,7 +174,9 @@ TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
     EXPECT_TRUE(buffer.uploaded);
     // The buffer object keeps position, texture coordinates and colour of each vertex.
     EXPECT_EQ(buffer.vertexBufferSize, 4u * 28u);
-    EXPECT_EQ(buffer.indexBufferSize, 6u * 4u);
+    // Indices that fit in 16 bits take 16 bits.
+    EXPECT_TRUE(buffer.shortIndices);
+    EXPECT_EQ(buffer.indexBufferSize, 6u * 2u);
     const unsigned vertexBuffer = buffer.vertexBuffer;
     ASSERT_TRUE(glIsBuffer(vertexBuffer));
     ASSERT_TRUE(glIsBuffer(buffer.indexBuffer));
@@ -186,8 +212,8 @@ TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
     array.clear(m_ctx.get());
 }
 
-// Sent in steps of any size, the buffers hold exactly the lists; a buffer cleared part-way
-// frees the names it already has.
+// Sent in steps of any size, the buffers hold exactly the lists in their layouts, whether the
+// indices fit in 16 bits or not; a buffer cleared part-way frees the names it already has.
 TEST_F(MeshBufferGLTest, UploadStepsSendTheListsInPieces)
 {
     MeshBuffer reference;
@@ -201,31 +227,47 @@ TEST_F(MeshBufferGLTest, UploadStepsSendTheListsInPieces)
     const unsigned vertexBytes = unsigned(reference.vertices.size()) * layout.stride();
     QByteArray packed(int(vertexBytes), 0);
     layout.pack(reference.vertices.constData(), unsigned(reference.vertices.size()), packed.data());
-    const unsigned indexBytes = unsigned(reference.indices.size()) * sizeof(uint32_t);
-    const unsigned total = vertexBytes + indexBytes;
-    for (unsigned budget : {0u, 1u, 40u, vertexBytes, vertexBytes + 4u, total, total * 2u}) {
-        SCOPED_TRACE(budget);
-        MeshBuffer buffer;
-        buffer.vertices = reference.vertices;
-        buffer.indices = reference.indices;
-        const unsigned step = std::max(budget, 1u);
-        const unsigned expected = (total + step - 1) / step;
-        unsigned steps = 1;
-        while (!buffer.uploadStep(m_ctx.get(), budget) && steps <= expected)
-            steps++;
-        EXPECT_EQ(steps, expected);
-        ASSERT_TRUE(buffer.uploaded);
-        EXPECT_EQ(buffer.vertexBufferSize, vertexBytes);
-        EXPECT_EQ(buffer.indexBufferSize, indexBytes);
-        QByteArray vertices(int(vertexBytes), 0), indices(int(indexBytes), 0);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer.vertexBuffer);
-        glGetBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices.data());
-        glBindBuffer(GL_ARRAY_BUFFER, buffer.indexBuffer);
-        glGetBufferSubData(GL_ARRAY_BUFFER, 0, indexBytes, indices.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        EXPECT_EQ(vertices, packed);
-        EXPECT_EQ(std::memcmp(indices.constData(), reference.indices.constData(), indexBytes), 0);
-        buffer.clear(m_ctx.get());
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "32-bit indices" : "16-bit indices");
+        QVector<uint32_t> indices = reference.indices;
+        // An index past 16 bits, however it came, keeps every index at 32 bits.
+        if (wide)
+            indices.back() = 0x10000u;
+        QByteArray expectedIndices;
+        for (uint32_t index : indices) {
+            if (wide)
+                expectedIndices.append(reinterpret_cast<const char *>(&index), sizeof(index));
+            else
+                expectedIndices.append(char(index & 0xff)).append(char(index >> 8));
+        }
+        const unsigned indexBytes = unsigned(expectedIndices.size());
+        const unsigned total = vertexBytes + indexBytes;
+        for (unsigned budget :
+             {0u, 1u, 3u, 40u, vertexBytes, vertexBytes + 3u, total, total * 2u}) {
+            SCOPED_TRACE(budget);
+            MeshBuffer buffer;
+            buffer.vertices = reference.vertices;
+            buffer.indices = indices;
+            const unsigned step = std::max(budget, 1u);
+            const unsigned expected = (total + step - 1) / step;
+            unsigned steps = 1;
+            while (!buffer.uploadStep(m_ctx.get(), budget) && steps <= expected)
+                steps++;
+            EXPECT_EQ(steps, expected);
+            ASSERT_TRUE(buffer.uploaded);
+            EXPECT_EQ(buffer.shortIndices, !wide);
+            EXPECT_EQ(buffer.vertexBufferSize, vertexBytes);
+            EXPECT_EQ(buffer.indexBufferSize, indexBytes);
+            QByteArray vertices(int(vertexBytes), 0), sent(int(indexBytes), 0);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer.vertexBuffer);
+            glGetBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices.data());
+            glBindBuffer(GL_ARRAY_BUFFER, buffer.indexBuffer);
+            glGetBufferSubData(GL_ARRAY_BUFFER, 0, indexBytes, sent.data());
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            EXPECT_EQ(vertices, packed);
+            EXPECT_EQ(sent, expectedIndices);
+            buffer.clear(m_ctx.get());
+        }
     }
 
     MeshBuffer partial;
