@@ -16,7 +16,7 @@ enum UploadState
 
 // A load's files are read and decoded on other threads, whose heaps keep the pages of what an
 // upload frees among the blocks that stay; this hands every free page back to the system, on
-// a thread of the pool.
+// a thread of the pool, one hand-back at a time.
 void returnFreedMemory();
 
 #endif
