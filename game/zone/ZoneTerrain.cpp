@@ -65,6 +65,14 @@ ZoneRegionType regionTypeOf(const QString &name, unsigned &zonePointID)
     return NormalRegion;
 }
 
+// At most as many vertices in one buffer as 16-bit indices reach.
+const unsigned BUFFER_VERTICES = 65536;
+
+unsigned vertexCount(const RegionActor *region)
+{
+    return unsigned(region->mesh()->def()->vertices.size());
+}
+
 quint64 meshBytes(const RegionActor *region)
 {
     const MeshDefFragment *def = region->mesh()->def();
@@ -150,22 +158,27 @@ ParsedTerrain *ZoneTerrain::parse(Zone *zone, PFSArchive *archive, WLDData *wld)
     palette->createMap();
 
     // Regions in number order fill one buffer after another, each about one frame's upload,
-    // since a driver may spend long on allocating a large one. Only the split is made here: a
-    // buffer's vertices are made just before it is sent and freed once sent, so that the
-    // terrain's copy in main memory stays near one step instead of the whole zone.
+    // since a driver may spend long on allocating a large one, and of no more vertices than
+    // 16-bit indices reach, which take half the memory of 32-bit ones. Only the split is made
+    // here: a buffer's vertices are made just before it is sent and freed once sent, so that
+    // the terrain's copy in main memory stays near one step instead of the whole zone.
     parsed->bufferOf.fill(-1, int(regionCount) + 1);
     unsigned first = 1;
     while (first <= regionCount) {
         unsigned last = first;
         quint64 bytes = 0;
+        unsigned vertices = 0;
         for (; last <= regionCount; last++) {
             const RegionActor *region = regions[int(last)];
             if (!region)
                 continue;
             const quint64 size = meshBytes(region);
-            if (bytes > 0 && bytes + size > UPLOAD_STEP_BYTES)
+            const unsigned count = vertexCount(region);
+            if (bytes > 0 &&
+                (bytes + size > UPLOAD_STEP_BYTES || vertices + count > BUFFER_VERTICES))
                 break;
             bytes += size;
+            vertices += count;
             parsed->bufferOf[int(last)] = parsed->buffers.size();
         }
         parsed->buffers.append(new MeshBuffer());
@@ -225,15 +238,21 @@ bool ZoneTerrain::upload()
     } else if (m_state == Uploading) {
         // A step of the buffers or of the textures per frame, while the textures decode.
         if (m_buffersSent < m_buffers.size()) {
-            MeshBuffer *buffer = m_buffers[m_buffersSent];
-            if (m_buffersBuilt == m_buffersSent)
-                buildBuffer(m_buffersBuilt++);
-            if (buffer->uploadStep(ctx, UPLOAD_STEP_BYTES)) {
+            // Buffers are split by vertices too: a step may send several.
+            unsigned sent = 0;
+            while (m_buffersSent < m_buffers.size() && sent < UPLOAD_STEP_BYTES) {
+                MeshBuffer *buffer = m_buffers[m_buffersSent];
+                if (m_buffersBuilt == m_buffersSent)
+                    buildBuffer(m_buffersBuilt++);
+                if (!buffer->uploadStep(ctx, UPLOAD_STEP_BYTES - sent))
+                    break;
+                sent += buffer->vertexBufferSize + buffer->indexBufferSize;
                 buffer->clearVertices();
                 buffer->clearIndices();
                 if (++m_buffersSent == m_buffers.size())
                     m_fence = ctx->createFence();
             }
+            returnFreedMemory();
         } else if (array->checkUpload(ctx) == UploadComplete &&
                    (!m_fence || ctx->isFenceSignaled(m_fence))) {
             // Without a fence (the driver gave none) there was nothing to wait for.
