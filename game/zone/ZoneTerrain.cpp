@@ -68,7 +68,7 @@ ZoneRegionType regionTypeOf(const QString &name, unsigned &zonePointID)
 quint64 meshBytes(const RegionActor *region)
 {
     const MeshDefFragment *def = region->mesh()->def();
-    return quint64(def->vertices.size()) * sizeof(Vertex) +
+    return quint64(def->vertexCount()) * sizeof(Vertex) +
            quint64(def->indices.size()) * sizeof(uint32_t);
 }
 
@@ -254,7 +254,7 @@ void ZoneTerrain::buildBuffer(int index)
     int vertices = 0, indices = 0;
     for (unsigned r = first; r < end; r++) {
         if (const RegionActor *region = m_regions[int(r)]) {
-            vertices += region->mesh()->def()->vertices.size();
+            vertices += region->mesh()->def()->vertexCount();
             indices += region->mesh()->def()->indices.size();
         }
     }
