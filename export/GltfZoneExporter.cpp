@@ -104,7 +104,7 @@ tinygltf::Node regionNode(GltfBuilder &builder, RegionActor *region, unsigned nu
 // for all objects of the model with equal colours.
 int colouredMesh(GltfBuilder &builder, ModelMeshes &meshes, WLDMesh *model, ObjectActor *object)
 {
-    const int vertexCount = model->def()->vertices.size();
+    const int vertexCount = model->def()->vertexCount();
     std::vector<uint32_t> colors(size_t(vertexCount), DEFAULT_VERTEX_COLOR);
     const QVector<uint32_t> &baked = object->colors();
     std::copy_n(baked.constBegin(), std::min(vertexCount, int(baked.size())), colors.begin());

@@ -318,8 +318,8 @@ float CharacterActor::posedTop(const MeshDefFragment &def) const
     int vertex = 0;
     auto up = [&](int bone, int count) {
         const bool posed = bone >= 0 && bone < m_boneTransforms.size();
-        for (int k = 0; k < count && vertex < def.vertices.size(); k++, vertex++) {
-            vec3 p = def.vertices[vertex] + def.center;
+        for (int k = 0; k < count && vertex < def.vertexCount(); k++, vertex++) {
+            vec3 p = def.vertex(vertex) + def.center;
             if (posed)
                 p = m_boneTransforms[bone].map(p);
             top = std::max(top, m_modelMatrix.map(p).z);
@@ -328,7 +328,7 @@ float CharacterActor::posedTop(const MeshDefFragment &def) const
     for (const MeshDefFragment::Group &piece : def.vertexPieces)
         up(piece.index, piece.count);
     // Vertices no piece claims are drawn unposed.
-    up(-1, def.vertices.size() - vertex);
+    up(-1, def.vertexCount() - vertex);
     return top;
 }
 

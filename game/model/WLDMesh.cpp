@@ -48,7 +48,7 @@ void WLDMesh::importMaterialGroups(MeshBuffer *buffer, unsigned paletteOffset)
     m_data = buffer->createMesh(unsigned(groups.size()));
     // Groups that claim more polygons than the mesh has are cut at its last index, so that no
     // draw reads past the mesh.
-    const unsigned available = m_def->vertices.isEmpty() ? 0u : unsigned(m_def->indices.size());
+    const unsigned available = m_def->vertexCount() == 0 ? 0u : unsigned(m_def->indices.size());
     unsigned offset = 0;
     for (int i = 0; i < groups.size(); i++) {
         MaterialGroup &group = m_data->matGroups[i];
@@ -65,7 +65,7 @@ void WLDMesh::importMaterialGroups(MeshBuffer *buffer, unsigned paletteOffset)
 void WLDMesh::importVertexData(MeshBuffer *buffer, BufferSegment &segment)
 {
     const MeshDefFragment &def = *m_def;
-    const int count = def.vertices.size();
+    const int count = def.vertexCount();
     segment.elementSize = sizeof(Vertex);
     segment.offset = uint32_t(buffer->vertices.size());
     segment.count = uint32_t(count);
@@ -74,7 +74,7 @@ void WLDMesh::importVertexData(MeshBuffer *buffer, BufferSegment &segment)
     const bool hasColors = !def.colors.isEmpty();
     for (int i = 0; i < count; i++) {
         Vertex v;
-        v.position = def.vertices[i] + def.center;
+        v.position = def.vertex(i) + def.center;
         if (i < def.normals.size())
             v.normal = def.normals[i].vector();
         if (i < def.texCoords.size())

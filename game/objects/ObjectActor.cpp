@@ -68,7 +68,7 @@ uint32_t ObjectActor::placeColorData(uint32_t end)
     const MeshData *data = m_mesh->data();
     const uint32_t firstVertex = data ? data->vertexSegment.offset : 0;
     const uint32_t vertexCount =
-        data ? data->vertexSegment.count : uint32_t(m_mesh->def()->vertices.size());
+        data ? data->vertexSegment.count : uint32_t(m_mesh->def()->vertexCount());
     if (vertexCount == 0)
         return end;
     const uint32_t start = std::max(end, firstVertex);

@@ -49,7 +49,7 @@ CollisionShape *RegionActor::loadShape()
     setShape(world, tree);
     const MeshDefFragment *def = m_mesh->def();
     const int polygons = def->indices.size() / 3;
-    const int vertexCount = def->vertices.size();
+    const int vertexCount = def->vertexCount();
     for (int i = 0; i < polygons; i++) {
         if (i < def->polygonFlags.size() && (def->polygonFlags[i] & PASSABLE_POLYGON))
             continue;
@@ -59,7 +59,7 @@ CollisionShape *RegionActor::loadShape()
             const int index = def->indices[i * 3 + j];
             inside = inside && index < vertexCount;
             if (inside)
-                face[j] = def->vertices[index] + def->center;
+                face[j] = def->vertex(index) + def->center;
         }
         // A polygon naming a vertex the mesh does not have is no surface.
         if (inside)

@@ -70,13 +70,13 @@ const unsigned BUFFER_VERTICES = 65536;
 
 unsigned vertexCount(const RegionActor *region)
 {
-    return unsigned(region->mesh()->def()->vertices.size());
+    return unsigned(region->mesh()->def()->vertexCount());
 }
 
 quint64 meshBytes(const RegionActor *region)
 {
     const MeshDefFragment *def = region->mesh()->def();
-    return quint64(def->vertices.size()) * sizeof(Vertex) +
+    return quint64(def->vertexCount()) * sizeof(Vertex) +
            quint64(def->indices.size()) * sizeof(uint32_t);
 }
 
@@ -273,7 +273,7 @@ void ZoneTerrain::buildBuffer(int index)
     int vertices = 0, indices = 0;
     for (unsigned r = first; r < end; r++) {
         if (const RegionActor *region = m_regions[int(r)]) {
-            vertices += region->mesh()->def()->vertices.size();
+            vertices += region->mesh()->def()->vertexCount();
             indices += region->mesh()->def()->indices.size();
         }
     }

@@ -153,7 +153,7 @@ QString fragmentSummary(const WLDFragment *fragment)
         return QStringLiteral("particle def ") + ref(as<Fragment34>(fragment)->particleDef);
     case MeshDefFragment::KIND: {
         const MeshDefFragment *mesh = as<MeshDefFragment>(fragment);
-        return count(mesh->vertices.size(), "vertex", "vertices") + QStringLiteral(", ") +
+        return count(mesh->vertexCount(), "vertex", "vertices") + QStringLiteral(", ") +
                count(mesh->polygonFlags.size(), "polygon", "polygons") + QStringLiteral(", ") +
                count(mesh->materialGroups.size(), "material group", "material groups");
     }

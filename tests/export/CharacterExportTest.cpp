@@ -111,9 +111,9 @@ TEST_F(CharacterExportTest, RoundTripMatchesTheLoadedCharacter)
     const tinygltf::Primitive &primitive = model.meshes[0].primitives.at(0);
     ASSERT_EQ(primitive.attributes.count("JOINTS_0"), 1u);
     const std::vector<float> positions = floats(model, primitive.attributes.at("POSITION"));
-    ASSERT_FALSE(def->vertices.isEmpty());
+    ASSERT_GT(def->vertexCount(), 0);
     const int bone = def->vertexPieces.isEmpty() ? 0 : def->vertexPieces[0].index;
-    const vec3 expected = GltfFrame::position(pose[bone].map(def->vertices[0] + def->center));
+    const vec3 expected = GltfFrame::position(pose[bone].map(def->vertex(0) + def->center));
     const float wanted[3] = {expected.x, expected.y, expected.z};
     EXPECT_TRUE(near(positions.data(), wanted, 3));
 

@@ -106,9 +106,9 @@ TEST_F(ZoneExportTest, ValleyRoundTripMatchesTheLoadedZone)
     const MeshDefFragment *def = terrain->regionActor(1)->mesh()->def();
     const tinygltf::Primitive &primitive = model.meshes[size_t(region.mesh)].primitives.at(0);
     const std::vector<float> positions = floats(model, primitive.attributes.at("POSITION"));
-    ASSERT_EQ(positions.size(), size_t(def->vertices.size()) * 3);
-    for (int i : {0, int(def->vertices.size()) - 1}) {
-        const vec3 expected = GltfFrame::position(def->vertices[i] + def->center);
+    ASSERT_EQ(positions.size(), size_t(def->vertexCount()) * 3);
+    for (int i : {0, def->vertexCount() - 1}) {
+        const vec3 expected = GltfFrame::position(def->vertex(i) + def->center);
         EXPECT_TRUE(vecNear(vec3(positions[size_t(i) * 3], positions[size_t(i) * 3 + 1],
                                  positions[size_t(i) * 3 + 2]),
                             expected));

@@ -4,11 +4,6 @@
 
 namespace {
 
-struct Short3
-{
-    qint16 x, y, z;
-};
-
 struct Byte4
 {
     quint8 b[4];
@@ -63,25 +58,16 @@ bool MeshDefFragment::unpack(WLDReader *reader)
     }
     size9 = counts[SIZE9];
     const unsigned int shift = unsigned(qint16(counts[SCALE_SHIFT])) % 32;
-    const float scale = 1.0f / float(1u << shift);
+    scale = 1.0f / float(1u << shift);
 
-    QVector<Short3> positions;
     const bool allVertices = body.readList("hhh", counts[VERTICES], positions);
-    if (!body.claimConverted(quint64(positions.size()), sizeof(Short3), sizeof(vec3))) {
-        return true;
-    }
-    vertices.reserve(positions.size());
-    vertices.resize(positions.size());
-    vec3 *vertex = vertices.data();
     for (int i = 0; i < positions.size(); ++i) {
-        const Short3 &p = positions.at(i);
-        const vec3 v(p.x * scale, p.y * scale, p.z * scale);
+        const vec3 v = vertex(i);
         if (i == 0) {
             boundingBox = AABox(v, v);
         } else {
             boundingBox.extendTo(v);
         }
-        vertex[i] = v;
     }
     if (!allVertices) {
         return true;

@@ -23,8 +23,17 @@ public:
         quint16 index = 0;
     };
 
-    // Normals and texture coordinates stay as stored, a quarter and a half of their
-    // floats, since the terrain of a large zone keeps millions of them.
+    // Positions, normals and texture coordinates stay as stored, in a half, a quarter and a
+    // half of the bytes of their floats, since the terrain of a large zone keeps millions.
+    struct StoredPosition
+    {
+        qint16 x = 0;
+        qint16 y = 0;
+        qint16 z = 0;
+
+        vec3 vector(float scale) const { return vec3(x * scale, y * scale, z * scale); }
+    };
+
     struct StoredNormal
     {
         qint8 x = 0;
@@ -46,6 +55,10 @@ public:
     ~MeshDefFragment() override;
     bool unpack(WLDReader *reader) override;
 
+    int vertexCount() const { return positions.size(); }
+    // Vertex i relative to center; i must be below vertexCount().
+    vec3 vertex(int i) const { return positions.at(i).vector(scale); }
+
     quint32 flags = 0;
     MaterialPaletteFragment *palette = nullptr;
     WLDFragmentRef refs[3];
@@ -55,7 +68,9 @@ public:
     // The exact box of the vertices, relative to center; all zero without any.
     AABox boundingBox;
     quint16 size9 = 0;
-    QVector<vec3> vertices;
+    QVector<StoredPosition> positions;
+    // What one stored position unit measures.
+    float scale = 1.0f;
     QVector<StoredTexCoord> texCoords;
     QVector<StoredNormal> normals;
     // 0xAARRGGBB from the stored bytes R G B A.

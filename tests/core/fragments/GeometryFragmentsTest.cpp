@@ -161,9 +161,9 @@ TEST(GeometryFragments, RoundTripThroughTheKit)
     expectVec(md->boundingBox.low, vec3(-2.5f, -1.0f, -8.0f));
     expectVec(md->boundingBox.high, vec3(1.0f, 3.0f, 4.0f));
     EXPECT_EQ(md->size9, 42u);
-    ASSERT_EQ(md->vertices.size(), meshDef.vertices.size());
-    for (int i = 0; i < md->vertices.size(); ++i) {
-        expectVec(md->vertices[i], meshDef.vertices[i]);
+    ASSERT_EQ(md->vertexCount(), meshDef.vertices.size());
+    for (int i = 0; i < md->vertexCount(); ++i) {
+        expectVec(md->vertex(i), meshDef.vertices[i]);
         expectVec(md->normals[i].vector(), meshDef.normals[i]);
         EXPECT_FLOAT_EQ(md->texCoords[i].vector().x, meshDef.texCoords[i].x);
         EXPECT_FLOAT_EQ(md->texCoords[i].vector().y, meshDef.texCoords[i].y);
@@ -289,8 +289,8 @@ TEST(GeometryFragments, MeshFixedPointScaling)
         LoadedWld loaded(writer);
         MeshDefFragment *mesh = loaded.get<MeshDefFragment>(id);
         ASSERT_TRUE(mesh);
-        ASSERT_EQ(mesh->vertices.size(), 1);
-        expectVec(mesh->vertices[0], c.expected);
+        ASSERT_EQ(mesh->vertexCount(), 1);
+        expectVec(mesh->vertex(0), c.expected);
         ASSERT_EQ(mesh->texCoords.size(), 1);
         EXPECT_FLOAT_EQ(mesh->texCoords[0].vector().x, 0.5f);
         EXPECT_FLOAT_EQ(mesh->texCoords[0].vector().y, -1.0f);
@@ -306,9 +306,10 @@ quint32 bitsOf(float f)
     return bits;
 }
 
-// Kept as stored, normals and texture coordinates must still read as the very floats that
-// dividing the stored values gives, to the bit, at both ends of their range.
-TEST(GeometryFragments, StoredNormalsAndTexCoordsDecodeToTheDividedFloats)
+// Kept as stored, positions, normals and texture coordinates must still read as the very
+// floats that scaling or dividing the stored values gives, to the bit, at both ends of their
+// range.
+TEST(GeometryFragments, StoredValuesDecodeToTheScaledOrDividedFloats)
 {
     const qint8 normalBytes[] = {-128, -127, 0, 127};
     const qint16 texValues[] = {-32768, -1, 0, 1, 32767};
@@ -351,6 +352,48 @@ TEST(GeometryFragments, StoredNormalsAndTexCoordsDecodeToTheDividedFloats)
     EXPECT_EQ(mesh->normals[1].vector().x, -1.0f);
     EXPECT_EQ(mesh->texCoords[0].vector().x, -128.0f);
     EXPECT_EQ(mesh->texCoords[4].vector().x, 127.99609375f);
+
+    const qint16 positionValues[] = {-32768, -1, 0, 1, 32767};
+    const int positionCount = int(std::size(positionValues));
+    const struct
+    {
+        qint16 shift;
+        float lowest, highest;
+    } scales[] = {
+        {0, -32768.0f, 32767.0f},       {1, -16384.0f, 16383.5f},
+        {8, -128.0f, 127.99609375f},    {15, -1.0f, 0.999969482421875f},
+        {31, -0x1p-16f, 0x1.fffcp-17f},
+    };
+    for (const auto &c : scales) {
+        SCOPED_TRACE(c.shift);
+        WldWriter positionWriter;
+        RawMesh positionMesh;
+        positionMesh.shift = c.shift;
+        for (int i = 0; i < positionCount; ++i) {
+            for (int axis = 0; axis < 3; ++axis) {
+                positionMesh.vertices.append(positionValues[(i + axis) % positionCount]);
+            }
+        }
+        const unsigned int positionId = positionMesh.add(positionWriter);
+        LoadedWld positionLoaded(positionWriter);
+        MeshDefFragment *scaled = positionLoaded.get<MeshDefFragment>(positionId);
+        ASSERT_TRUE(scaled);
+        ASSERT_EQ(scaled->vertexCount(), positionCount);
+        const float scale = 1.0f / float(1u << c.shift);
+        for (int i = 0; i < positionCount; ++i) {
+            const vec3 p = scaled->vertex(i);
+            const float axes[3] = {p.x, p.y, p.z};
+            for (int axis = 0; axis < 3; ++axis) {
+                const qint16 stored = positionValues[(i + axis) % positionCount];
+                SCOPED_TRACE(stored);
+                EXPECT_EQ(bitsOf(axes[axis]), bitsOf(stored * scale));
+            }
+        }
+        EXPECT_EQ(scaled->vertex(0).x, c.lowest);
+        EXPECT_EQ(scaled->vertex(4).x, c.highest);
+        EXPECT_EQ(scaled->boundingBox.low.z, c.lowest);
+        EXPECT_EQ(scaled->boundingBox.high.y, c.highest);
+    }
 }
 
 TEST(GeometryFragments, MeshColoursSwapRedAndBlueButLightingColoursDoNot)
@@ -397,7 +440,7 @@ TEST(GeometryFragments, MeshBoxComesFromTheVerticesNotTheFile)
     expectVec(mesh->boundingBox.high, vec3(1.0f, 5.0f, 6.0f));
     MeshDefFragment *none = loaded.get<MeshDefFragment>(withoutVertices);
     ASSERT_TRUE(none);
-    EXPECT_TRUE(none->vertices.isEmpty());
+    EXPECT_EQ(none->vertexCount(), 0);
     expectVec(none->boundingBox.low, vec3(0, 0, 0));
     expectVec(none->boundingBox.high, vec3(0, 0, 0));
 }

@@ -266,8 +266,8 @@ TEST(HostileFragments, ListsKeepTheWholeItemsBeforeACut)
     LoadedWld loaded(writer);
     MeshDefFragment *mesh = loaded.get<MeshDefFragment>(id);
     ASSERT_TRUE(mesh);
-    ASSERT_EQ(mesh->vertices.size(), 2);
-    EXPECT_FLOAT_EQ(mesh->vertices[1].z, 6.0f);
+    ASSERT_EQ(mesh->vertexCount(), 2);
+    EXPECT_FLOAT_EQ(mesh->vertex(1).z, 6.0f);
     EXPECT_TRUE(mesh->texCoords.isEmpty());
     EXPECT_FLOAT_EQ(mesh->boundingBox.high.z, 6.0f);
 }

@@ -86,8 +86,8 @@ TEST_F(WLDBudgetTest, AFileAskingForMoreThanIsLeftFailsWithOneLine)
         {"the string table", namedFragment(5000), 4000, "the string table asks for 5002 bytes"},
         {"the visibility of the second region", everyOther(4), 200000,
          "fragment 1 (RegionFragment) asks for 120000 bytes of region visibility"},
-        {"a mesh's vertices", mesh(), 10000,
-         "fragment 0 (MeshDefFragment) asks for 12000 bytes of fragment lists"},
+        {"a mesh's vertices", mesh(), 5000,
+         "fragment 0 (MeshDefFragment) asks for 6000 bytes of fragment lists"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -28,11 +28,11 @@
 
 namespace {
 
-MeshDefFragment triangleDef(const QString &name, float x)
+MeshDefFragment triangleDef(const QString &name, qint16 x)
 {
     MeshDefFragment def;
     def.setName(name);
-    def.vertices = {vec3(x, 0, 0), vec3(x + 1, 0, 0), vec3(x, 1, 0)};
+    def.positions = {{x, 0, 0}, {qint16(x + 1), 0, 0}, {x, 1, 0}};
     def.boundingBox = AABox(vec3(x, 0, 0), vec3(x + 1, 1, 0));
     def.indices = {0, 1, 2};
     def.materialGroups = {{1, 0}};

@@ -42,7 +42,9 @@ MeshDefFragment quadDef()
 {
     MeshDefFragment def;
     def.center = vec3(10, 20, 30);
-    def.vertices = {vec3(0, 0, 0), vec3(1, 0, 0), vec3(1, 1, 0), vec3(0, 1, 2)};
+    // In half units, so that a reader that skips the scale shows.
+    def.positions = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 4}};
+    def.scale = 0.5f;
     def.boundingBox = AABox(vec3(0, 0, 0), vec3(1, 1, 2));
     def.normals = {{0, 0, 127}, {0, 127, 0}};
     def.texCoords = {{128, 64}};

@@ -25,7 +25,7 @@ std::unique_ptr<MeshDefFragment> meshDef(int vertexCount)
     auto def = std::make_unique<MeshDefFragment>();
     def->boundingBox = AABox(vec3(0, 0, 0), vec3(2, 1, 1));
     for (int i = 0; i < vertexCount; i++)
-        def->vertices.append(vec3(float(i), 0, 0));
+        def->positions.append({qint16(i), 0, 0});
     return def;
 }
 

@@ -15,7 +15,9 @@ namespace {
 void makeFloor(MeshDefFragment &def, quint16 firstFlags, quint16 secondFlags)
 {
     def.center = vec3(0, 0, 0);
-    def.vertices = {vec3(-10, -10, 0), vec3(10, -10, 0), vec3(10, 10, 0), vec3(-10, 10, 0)};
+    // In quarter units, so that collision that skips the scale shows.
+    def.positions = {{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}, {-40, 40, 0}};
+    def.scale = 0.25f;
     def.indices = {0, 1, 2, 0, 2, 3};
     def.polygonFlags = {firstFlags, secondFlags};
     def.boundingBox = AABox(vec3(-10, -10, 0), vec3(10, 10, 0));
@@ -110,6 +112,9 @@ TEST_F(RegionActorTest, ShapeIsBuiltOnceFromTheSolidPolygons)
     // Over the passable polygon: none.
     EXPECT_FALSE(
         world->collide(capsule, uprightCapsuleAt(vec3(5, -5, 2.5f)), shape, identity(), contact));
+    // Beyond the floor's edge: none.
+    EXPECT_FALSE(
+        world->collide(capsule, uprightCapsuleAt(vec3(-15, 5, 2.5f)), shape, identity(), contact));
 }
 
 TEST_F(RegionActorTest, AllPassablePolygonsGiveAnEmptyShape)

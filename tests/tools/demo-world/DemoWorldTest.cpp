@@ -212,8 +212,10 @@ TEST_F(DemoWorldTest, TheCharactersCarryEveryAttachmentPoint)
         const MeshDefFragment *face = model->skin(0)->parts().value(1)->def();
         ASSERT_NE(face, nullptr);
         float top = -1e9f;
-        for (const vec3 &v : face->vertices)
-            top = std::max(top, rest[face->vertexPieces.value(0).index].map(v + face->center).z);
+        for (int v = 0; v < face->vertexCount(); v++) {
+            const vec3 p = face->vertex(v) + face->center;
+            top = std::max(top, rest[face->vertexPieces.value(0).index].map(p).z);
+        }
         EXPECT_GE(rest[head].location.z, top);
         EXPECT_LT(rest[head].location.z, top + 0.5f);
     }
@@ -235,7 +237,7 @@ TEST_F(DemoWorldTest, TheCharactersBendAtEveryJointWithoutGaps)
             for (int k = 0; k < piece.count; k++)
                 boneOf.append(piece.index);
         }
-        ASSERT_EQ(boneOf.size(), body.vertices.size());
+        ASSERT_EQ(boneOf.size(), body.vertexCount());
 
         // Polygons that join the vertices of two bones, by the pair of bones.
         QSet<QPair<int, int>> joined;
@@ -263,8 +265,8 @@ TEST_F(DemoWorldTest, TheCharactersBendAtEveryJointWithoutGaps)
 
         auto skin = [&](const QVector<BoneTransform> &bones) {
             QVector<vec3> out;
-            for (int v = 0; v < body.vertices.size(); v++)
-                out.append(bones[boneOf[v]].map(body.vertices[v] + body.center));
+            for (int v = 0; v < body.vertexCount(); v++)
+                out.append(bones[boneOf[v]].map(body.vertex(v) + body.center));
             return out;
         };
         auto longestEdge = [&](const QVector<vec3> &at, int p) {
@@ -303,9 +305,9 @@ TEST_F(DemoWorldTest, TheCaveWallIsTooSteepToClimb)
     for (unsigned r = 1; r <= terrain->regionCount(); r++) {
         const MeshDefFragment *def = terrain->regionActor(r)->mesh()->def();
         for (int p = 0; p + 2 < def->indices.size(); p += 3) {
-            const vec3 a = def->vertices[def->indices[p]] + def->center;
-            const vec3 b = def->vertices[def->indices[p + 1]] + def->center;
-            const vec3 c = def->vertices[def->indices[p + 2]] + def->center;
+            const vec3 a = def->vertex(def->indices[p]) + def->center;
+            const vec3 b = def->vertex(def->indices[p + 1]) + def->center;
+            const vec3 c = def->vertex(def->indices[p + 2]) + def->center;
             const float z = (a.z + b.z + c.z) / 3.0f;
             if (z < -1.5f || z > 18.0f)
                 continue;
