@@ -128,7 +128,20 @@ TEST(MeshBufferTest, VertexLayoutsKeepWhatTheShadersRead)
     }
 }
 
-using MeshBufferGLTest = RenderFixture;
+class MeshBufferGLTest : public RenderFixture
+{
+protected:
+    // One frame of the buffer's groups with the basic program, on black.
+    void drawFrame(MeshBuffer &buffer, MaterialArray &array)
+    {
+        RenderProgram *program = m_ctx->programByID(RenderContext::BasicShader);
+        ASSERT_TRUE(m_ctx->beginFrame(vec4(0, 0, 0, 1)));
+        program->beginDrawMesh(&buffer, &array, nullptr, 0);
+        program->drawMesh();
+        program->endDrawMesh();
+        m_ctx->endFrame();
+    }
+};
 
 // A buffer of more vertices than 16 bits reach keeps 32-bit indices and draws its last quad.
 TEST_F(MeshBufferGLTest, IndicesPastSixteenBitsDrawTheirVertices)
@@ -143,12 +156,7 @@ TEST_F(MeshBufferGLTest, IndicesPastSixteenBitsDrawTheirVertices)
     buffer.upload(m_ctx.get());
     EXPECT_FALSE(buffer.shortIndices);
     EXPECT_EQ(buffer.indexBufferSize, 6u * 4u);
-    RenderProgram *program = m_ctx->programByID(RenderContext::BasicShader);
-    ASSERT_TRUE(m_ctx->beginFrame(vec4(0, 0, 0, 1)));
-    program->beginDrawMesh(&buffer, &array, nullptr, 0);
-    program->drawMesh();
-    program->endDrawMesh();
-    m_ctx->endFrame();
+    drawFrame(buffer, array);
     EXPECT_TRUE(colourNear(pixel(30, 30), {255, 255, 0, 255}));
     buffer.clear(m_ctx.get());
     array.clear(m_ctx.get());
@@ -184,12 +192,7 @@ TEST_F(MeshBufferGLTest, UploadMakesStaticBuffersAndClearFreesThem)
     // Drawn from the buffer objects once the lists in main memory are gone.
     buffer.clearVertices();
     buffer.clearIndices();
-    RenderProgram *program = m_ctx->programByID(RenderContext::BasicShader);
-    ASSERT_TRUE(m_ctx->beginFrame(vec4(0, 0, 0, 1)));
-    program->beginDrawMesh(&buffer, &array, nullptr, 0);
-    program->drawMesh();
-    program->endDrawMesh();
-    m_ctx->endFrame();
+    drawFrame(buffer, array);
     EXPECT_TRUE(colourNear(pixel(30, 30), {255, 255, 0, 255}));
 
     // Without a valid context the names stay; with one they are freed.
