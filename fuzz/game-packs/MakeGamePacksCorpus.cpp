@@ -1,13 +1,8 @@
 // Writes seed WLD files for fuzz_game_packs: a character file with skins, skin materials,
 // a skeleton and animations, and an object file, made with the asset kit.
+#include "fuzz/support/SeedDirectory.h"
 #include "tools/assetkit/CharacterArchiveWriter.h"
 #include "tools/assetkit/ObjectArchiveWriter.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-
-#include <cstdio>
 
 namespace {
 
@@ -33,63 +28,47 @@ WldMaterialWriter::Material material(const QString &name)
     return m;
 }
 
-bool save(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_game_packs_corpus OUTDIR\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-
-    CharacterArchiveWriter characters;
-    for (const QString code : {"ELF", "HUF"}) {
-        CharacterArchiveWriter::Character c;
-        c.code = code;
-        c.materials = {material(code + "CH0001_MDF"), material(code + "HE0001_MDF")};
-        c.skinMaterials = {material(code + "CH0101_MDF")};
-        c.mainMesh = triangle(0);
-        c.parts = {{code + "HE00_DMSPRITEDEF", triangle(1)}};
-        c.skinParts = {{code + "HE01_DMSPRITEDEF", triangle(1)}};
-        CharacterArchiveWriter::Bone root, head;
-        root.part = "PE";
-        root.children = {1};
-        root.pose = {BoneTransform::identity()};
-        head.part = "HE";
-        head.pose = {BoneTransform::identity()};
-        c.bones = {root, head};
-        if (code == "ELF") {
-            CharacterArchiveWriter::Animation walk;
-            walk.code = "C01";
-            walk.frames = {{}, {BoneTransform::identity(), BoneTransform::identity()}};
-            c.animations = {walk};
+    return SeedDirectory::run(argc, argv, [](const SeedDirectory &out) {
+        CharacterArchiveWriter characters;
+        for (const QString code : {"ELF", "HUF"}) {
+            CharacterArchiveWriter::Character c;
+            c.code = code;
+            c.materials = {material(code + "CH0001_MDF"), material(code + "HE0001_MDF")};
+            c.skinMaterials = {material(code + "CH0101_MDF")};
+            c.mainMesh = triangle(0);
+            c.parts = {{code + "HE00_DMSPRITEDEF", triangle(1)}};
+            c.skinParts = {{code + "HE01_DMSPRITEDEF", triangle(1)}};
+            CharacterArchiveWriter::Bone root, head;
+            root.part = "PE";
+            root.children = {1};
+            root.pose = {BoneTransform::identity()};
+            head.part = "HE";
+            head.pose = {BoneTransform::identity()};
+            c.bones = {root, head};
+            if (code == "ELF") {
+                CharacterArchiveWriter::Animation walk;
+                walk.code = "C01";
+                walk.frames = {{}, {BoneTransform::identity(), BoneTransform::identity()}};
+                c.animations = {walk};
+            }
+            characters.addCharacter(c);
         }
-        characters.addCharacter(c);
-    }
 
-    ObjectArchiveWriter objects;
-    ObjectArchiveWriter::Object tree;
-    tree.name = "TREE";
-    tree.materials = {material("TREE_MDF")};
-    tree.mesh = triangle(0);
-    objects.addObject(tree);
-    tree.name = "LAMP";
-    tree.hierarchical = true;
-    objects.addObject(tree);
+        ObjectArchiveWriter objects;
+        ObjectArchiveWriter::Object tree;
+        tree.name = "TREE";
+        tree.materials = {material("TREE_MDF")};
+        tree.mesh = triangle(0);
+        objects.addObject(tree);
+        tree.name = "LAMP";
+        tree.hierarchical = true;
+        objects.addObject(tree);
 
-    if (!save(out + "/characters.wld", characters.wld()) ||
-        !save(out + "/objects.wld", objects.wld())) {
-        std::fprintf(stderr, "cannot write to %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+        return out.save("characters.wld", characters.wld()) &&
+               out.save("objects.wld", objects.wld());
+    });
 }

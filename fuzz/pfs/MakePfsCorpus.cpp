@@ -1,9 +1,5 @@
+#include "fuzz/support/SeedDirectory.h"
 #include "tools/assetkit/PfsWriter.h"
-
-#include <QDir>
-#include <QString>
-
-#include <cstdio>
 
 // Writes a handful of small archives into OUTDIR as a fuzzing seed corpus.
 namespace {
@@ -21,54 +17,44 @@ QByteArray text(int size, char first)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
-        return 2;
-    }
-    QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.mkpath(".")) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
-    }
+    return SeedDirectory::run(argc, argv, [](const SeedDirectory &out) {
+        PfsWriter single;
+        single.addFile("zone.wld", text(200, 'a'));
 
-    PfsWriter single;
-    single.addFile("zone.wld", text(200, 'a'));
+        PfsWriter multi;
+        multi.setBlockSize(64);
+        multi.addFile("tree.bmp", text(300, 'A'));
+        multi.addFile("rock.wld", text(150, '0'));
 
-    PfsWriter multi;
-    multi.setBlockSize(64);
-    multi.addFile("tree.bmp", text(300, 'A'));
-    multi.addFile("rock.wld", text(150, '0'));
+        PfsWriter extra;
+        extra.addFile("only.wld", text(80, 'k'));
+        extra.addExtraName("ghost.bmp");
+        extra.addExtraName("ghost.wld");
 
-    PfsWriter extra;
-    extra.addFile("only.wld", text(80, 'k'));
-    extra.addExtraName("ghost.bmp");
-    extra.addExtraName("ghost.wld");
+        PfsWriter reversed;
+        reversed.setBlockSize(100);
+        reversed.addFile("a.wld", text(120, 'a'));
+        reversed.addFile("b.wld", text(90, 'b'));
+        reversed.addFile("c.wld", text(60, 'c'));
+        reversed.setReverseDirectory();
+        reversed.setNameListSlot(0);
 
-    PfsWriter reversed;
-    reversed.setBlockSize(100);
-    reversed.addFile("a.wld", text(120, 'a'));
-    reversed.addFile("b.wld", text(90, 'b'));
-    reversed.addFile("c.wld", text(60, 'c'));
-    reversed.setReverseDirectory();
-    reversed.setNameListSlot(0);
+        PfsWriter empty;
+        empty.addFile("empty.txt", QByteArray());
+        empty.addFile("after.txt", text(40, 'x'));
 
-    PfsWriter empty;
-    empty.addFile("empty.txt", QByteArray());
-    empty.addFile("after.txt", text(40, 'x'));
-
-    const struct
-    {
-        const char *name;
-        const PfsWriter &writer;
-    } archives[] = {
-        {"single.s3d", single},     {"multi.s3d", multi}, {"extra.s3d", extra},
-        {"reversed.s3d", reversed}, {"empty.s3d", empty},
-    };
-    for (const auto &archive : archives) {
-        if (!archive.writer.writeFile(dir.filePath(archive.name))) {
-            std::fprintf(stderr, "cannot write %s\n", archive.name);
-            return 1;
+        const struct
+        {
+            const char *name;
+            const PfsWriter &writer;
+        } archives[] = {
+            {"single.s3d", single},     {"multi.s3d", multi}, {"extra.s3d", extra},
+            {"reversed.s3d", reversed}, {"empty.s3d", empty},
+        };
+        for (const auto &archive : archives) {
+            if (!out.save(archive.name, archive.writer.toByteArray()))
+                return false;
         }
-    }
-    return 0;
+        return true;
+    });
 }

@@ -9,7 +9,8 @@
 
 SeedDirectory::SeedDirectory(int argc, char **argv)
 {
-    if (argc != 2) {
+    // An option such as --help is no folder to fill.
+    if (argc != 2 || argv[1][0] == '-') {
         const QString program = QFileInfo(QFile::decodeName(argc > 0 ? argv[0] : "")).fileName();
         std::fprintf(stderr, "usage: %s OUTDIR\n", qPrintable(program));
         m_status = RESULT_USAGE;

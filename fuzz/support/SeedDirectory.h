@@ -7,7 +7,8 @@
 #include <functional>
 
 // The output folder of a seed-corpus maker, from its one argument OUTDIR; made when missing.
-// Problems are printed as one line on standard error.
+// Anything else, an option included, is a wrong call. Problems are printed as one line on
+// standard error.
 class SeedDirectory
 {
 public:

@@ -1,16 +1,12 @@
 // Writes seed files for fuzz_wld: one WLD file per fragment class, each with
 // fully formed fragments of that kind and of the kinds they refer to, made
 // with the asset kit's typed writers.
+#include "fuzz/support/SeedDirectory.h"
 #include "tools/assetkit/WldGeometryWriter.h"
 #include "tools/assetkit/WldRegionWriter.h"
 #include "tools/assetkit/WldSkeletonWriter.h"
 #include "tools/assetkit/WldWriter.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -169,28 +165,13 @@ const Seed SEEDS[] = {
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (app.arguments().size() != 2) {
-        std::fputs("Usage: make_wld_fragment_corpus OUTDIR\n", stderr);
-        return 2;
-    }
-    QDir dir(app.arguments().at(1));
-    if (!QDir().mkpath(dir.path())) {
-        std::fprintf(stderr, "make_wld_fragment_corpus: cannot create '%s'\n",
-                     qPrintable(dir.path()));
-        return 1;
-    }
-    for (const Seed &seed : SEEDS) {
-        WldWriter writer;
-        seed.write(writer);
-        QFile file(dir.filePath(QStringLiteral("fragments-%1.wld").arg(seed.name)));
-        const QByteArray data = writer.toByteArray();
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(data) != data.size()) {
-            std::fprintf(stderr, "make_wld_fragment_corpus: cannot write '%s'\n",
-                         qPrintable(file.fileName()));
-            return 1;
+    return SeedDirectory::run(argc, argv, [](const SeedDirectory &out) {
+        for (const Seed &seed : SEEDS) {
+            WldWriter writer;
+            seed.write(writer);
+            if (!out.save(QStringLiteral("fragments-%1.wld").arg(seed.name), writer.toByteArray()))
+                return false;
         }
-    }
-    return 0;
+        return true;
+    });
 }

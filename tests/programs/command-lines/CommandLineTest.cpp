@@ -10,6 +10,7 @@
 namespace {
 
 const char *const PROGRAMS[] = {TARVANE_PROGRAMS};
+const char *const SEED_MAKERS[] = {TARVANE_SEED_MAKERS};
 
 struct ProgramRun
 {
@@ -81,6 +82,28 @@ TEST(CommandLineTest, EveryProgramAnswersHelpVersionAndUnknownOptions)
 
         EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
             << context << " wrote into its working folder";
+    }
+}
+
+// A seed corpus maker fills the one folder it is given and takes no option: "--help" is a wrong
+// call, not a folder to make.
+TEST(CommandLineTest, SeedCorpusMakersFillTheirFolderAndTakeNoOption)
+{
+    for (const char *path : SEED_MAKERS) {
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        const std::string context = QFileInfo(path).fileName().toStdString();
+        for (const QStringList &wrong :
+             {QStringList{"--help"}, QStringList{"-h"}, QStringList{}, QStringList{"a", "b"}}) {
+            const ProgramRun refused = run(path, wrong, work.path());
+            EXPECT_EQ(refused.exitCode, 2) << context << " " << wrong.join(' ').toStdString();
+            EXPECT_TRUE(refused.err.startsWith("usage: ")) << context << refused.err.toStdString();
+        }
+        EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+            << context << " wrote into its working folder";
+        const ProgramRun made = run(path, {"seeds"}, work.path());
+        EXPECT_EQ(made.exitCode, 0) << context << made.err.toStdString();
+        EXPECT_FALSE(QDir(work.filePath("seeds")).isEmpty()) << context;
     }
 }
 
