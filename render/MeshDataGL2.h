@@ -17,9 +17,8 @@ struct MeshDataGL2
     // Client-side index data, or null for the bound index buffer object.
     const uint32_t *indices = nullptr;
     bool haveIndices = false;
-    // GL_UNSIGNED_INT, or GL_UNSIGNED_SHORT for a buffer object of 16-bit indices.
-    unsigned indexType = 0;
-    unsigned indexSize = 4;
+    // The bound index buffer object holds 16-bit indices.
+    bool shortIndices = false;
     bool pending = false;
 
     void clear() { *this = MeshDataGL2(); }

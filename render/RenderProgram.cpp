@@ -17,6 +17,22 @@
 
 #include <algorithm>
 
+namespace {
+
+GLenum indexType(const MeshDataGL2 &mesh)
+{
+    return mesh.shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+}
+
+// Where index first of the mesh's indices lies, in main memory or in the bound buffer object.
+const void *indexAddress(const MeshDataGL2 &mesh, uint32_t first)
+{
+    const size_t size = mesh.shortIndices ? sizeof(uint16_t) : sizeof(uint32_t);
+    return bufferOffset(mesh.indices, size_t(first) * size);
+}
+
+} // namespace
+
 RenderProgram::RenderProgram(RenderContext *ctx) : m_context(ctx), m_cube(ctx) {}
 
 RenderProgram::~RenderProgram() = default;
@@ -132,16 +148,11 @@ void RenderProgram::beginDrawMesh(const MeshBuffer *buffer, MaterialArray *mater
 
 void RenderProgram::bindIndices(const MeshBuffer *buffer)
 {
-    m_meshData.indexType = GL_UNSIGNED_INT;
-    m_meshData.indexSize = sizeof(uint32_t);
+    m_meshData.shortIndices = buffer->indexBuffer != 0 && buffer->shortIndices;
     if (buffer->indexBuffer != 0) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer->indexBuffer);
         m_meshData.indices = nullptr;
         m_meshData.haveIndices = true;
-        if (buffer->shortIndices) {
-            m_meshData.indexType = GL_UNSIGNED_SHORT;
-            m_meshData.indexSize = sizeof(uint16_t);
-        }
     } else if (!buffer->indices.isEmpty()) {
         m_meshData.indices = buffer->indices.constData();
         m_meshData.haveIndices = true;
@@ -288,10 +299,8 @@ void RenderProgram::drawInstancedGroup(const MaterialGroup &group, unsigned coun
 {
     applyBlending();
     if (m_meshData.haveIndices)
-        glDrawElementsInstanced(
-            GL_TRIANGLES, GLsizei(group.count), m_meshData.indexType,
-            bufferOffset(m_meshData.indices, size_t(group.offset) * m_meshData.indexSize),
-            GLsizei(count));
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(group.count), indexType(m_meshData),
+                                indexAddress(m_meshData, group.offset), GLsizei(count));
     else
         glDrawArraysInstanced(GL_TRIANGLES, GLint(group.offset), GLsizei(group.count),
                               GLsizei(count));
@@ -336,9 +345,8 @@ void RenderProgram::drawMaterialGroup(const MaterialGroup &group)
 {
     applyBlending();
     if (m_meshData.haveIndices)
-        glDrawElements(
-            GL_TRIANGLES, GLsizei(group.count), m_meshData.indexType,
-            bufferOffset(m_meshData.indices, size_t(group.offset) * m_meshData.indexSize));
+        glDrawElements(GL_TRIANGLES, GLsizei(group.count), indexType(m_meshData),
+                       indexAddress(m_meshData, group.offset));
     else
         glDrawArrays(GL_TRIANGLES, GLint(group.offset), GLsizei(group.count));
     m_drawCalls++;
